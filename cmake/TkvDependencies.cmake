@@ -1,0 +1,16 @@
+# Every dependency comes from a Debian package installed by scripts/setup-deps.sh.
+find_package(Threads REQUIRED)
+find_package(fmt REQUIRED)
+find_package(spdlog REQUIRED)
+find_package(OpenMP REQUIRED)
+find_path(UTFCPP_INCLUDE_DIR utf8.h PATH_SUFFIXES utf8cpp REQUIRED)
+add_library(tkv_dep_utfcpp INTERFACE)
+target_include_directories(tkv_dep_utfcpp SYSTEM INTERFACE ${UTFCPP_INCLUDE_DIR})
+
+if(TKV_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+if(TKV_BUILD_BENCHMARKS)
+  find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,2 @@
+// Replaced as the resource tree lands.
+namespace VEXO {}

@@ -1,0 +1,85 @@
+#include <morva/log.h>
+#include <morva/log/spd_logger.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace morva::internal::log {
+namespace {
+
+struct CapturedLine {
+    LogLevel level;
+    std::string text;
+};
+
+// Routes the SDK logger into a vector for the test's lifetime and restores the default afterwards.
+class LogCapture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = getLogger().getLevel();
+        getLogger().setSink([this](LogLevel level, std::string_view line) {
+            lines_.push_back({level, std::string(line)});
+        });
+    }
+    void TearDown() override {
+        getLogger().setSink({});
+        getLogger().setLevel(previous_);
+    }
+
+    std::vector<CapturedLine> lines_;
+    LogLevel previous_ = LogLevel::off;
+};
+
+TEST(LogLevelParsing, FollowsTheEnvironmentRule) {
+    const std::pair<const char*, LogLevel> cases[] = {
+        {"off", LogLevel::off},     {"ERROR", LogLevel::error}, {"warn", LogLevel::warn},
+        {"Warning", LogLevel::warn}, {"info", LogLevel::info},   {"DeBuG", LogLevel::debug},
+        {"trace", LogLevel::trace}, {"", LogLevel::off},        {"verbose", LogLevel::off},
+        {"3", LogLevel::off},
+    };
+    for (const auto& [text, level] : cases) {
+        EXPECT_EQ(parseLogLevel(text), level) << text;
+    }
+}
+
+TEST(LogLevelParsing, ToSpdLevelRejectsUnknownLevels) {
+    EXPECT_EQ(toSpdLevel(LogLevel::error), spdlog::level::err);
+    EXPECT_THROW(toSpdLevel(static_cast<LogLevel>(9)), std::invalid_argument);
+}
+
+TEST_F(LogCapture, LinesBelowTheLevelAreDroppedWithoutFormatting) {
+    getLogger().setLevel(LogLevel::warn);
+    struct Throwing {};
+    info("not {}", 1);
+    warn("kept {}", 2);
+    ASSERT_EQ(lines_.size(), 1u);
+    EXPECT_EQ(lines_[0].level, LogLevel::warn);
+    EXPECT_NE(lines_[0].text.find("[morva_logger] [warning] kept 2"), std::string::npos) << lines_[0].text;
+}
+
+TEST_F(LogCapture, SourceLocationIsPrintedInBrackets) {
+    getLogger().setLevel(LogLevel::error);
+    write(SourceLocation{"file.cpp", 42, "run"}, LogLevel::error, "failed {}", "x");
+    error("plain");
+    ASSERT_EQ(lines_.size(), 2u);
+    EXPECT_NE(lines_[0].text.find("[error] [file.cpp:42 run] failed x"), std::string::npos) << lines_[0].text;
+    EXPECT_NE(lines_[1].text.find("[error] plain"), std::string::npos) << lines_[1].text;
+}
+
+TEST_F(LogCapture, OffLevelWritesNothing) {
+    getLogger().setLevel(LogLevel::off);
+    error("nothing");
+    SpdLogger::getInternalLogger().error("nothing either");
+    EXPECT_TRUE(lines_.empty());
+}
+
+TEST(ErrorCodeText, FormatsMessageCodeAndCategory) {
+    EXPECT_EQ(formatErrorCode({}), "No error");
+    EXPECT_EQ(formatErrorCode(std::make_error_code(std::errc::invalid_argument)),
+              "Error: Invalid argument (code=22, category=generic)");
+}
+
+}  // namespace
+}  // namespace morva::internal::log
