@@ -1,21 +1,21 @@
-#include <tkv/tkv.h>
+#include <tkv/internal/frame.h>
+#include <tkv/internal/handles.h>
 
 #include <string>
 
-struct TKV_String_ : std::string {};
+using namespace tkv::internal;
 
 extern "C" {
 
 TKV_String_* TKV_String_createFrom(const char* text) {
-    if (!text) {
-        return nullptr;
-    }
-    auto* string = new TKV_String_;
-    string->assign(text);
-    return string;
+    return wrapExceptions([&] { return toHandle<TKV_String_>(new std::string(&deref(text))); });
 }
 
-const char* TKV_String_get(const TKV_String_* string) { return string ? string->c_str() : nullptr; }
+const char* TKV_String_get(const TKV_String_* string) {
+    return wrapExceptions([&] { return deref(toObject(string)).c_str(); });
+}
 
-void TKV_String_free(TKV_String_* string) { delete string; }
+void TKV_String_free(TKV_String_* string) {
+    delete toObject(string);
+}
 }
