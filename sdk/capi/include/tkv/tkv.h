@@ -141,16 +141,14 @@ TKV_API TKV_Error_ TKV_getLastError(void);
 TKV_API int32_t TKV_getLastErrorCode(void);
 /* The name of the last error's category ("system" after a success); static text, never freed. */
 TKV_API const char* TKV_getLastErrorCategory(void);
-/* The last error's text ("" after a success); valid until this thread's next TKV_ call that runs in the
- * frame. */
+/* The last error's text ("" after a success); valid until this thread's next TKV_ call in the frame. */
 TKV_API const char* TKV_getLastErrorMessage(void);
 
 /* ---- Errors as values ---- */
 
 /* A new string with the message of the error's code in its category; NULL category: "input is null". */
 TKV_API TKV_String_* TKV_getErrorMessage(TKV_Error_ error);
-/* The TKV_ErrorCondition_ number of an error (0 for code 0); a non-zero code with a NULL category fails and
- * gives TKV_ErrorCondition_other. */
+/* The error's TKV_ErrorCondition_ (none for code 0); non-zero code, NULL category: fails, gives other. */
 TKV_API int32_t TKV_getErrorCondition(TKV_Error_ error);
 
 /* ---- Strings ---- */
@@ -192,8 +190,7 @@ TKV_API void TKV_ListPoint_free(TKV_ListPoint_* list);
 
 /* Sets the log level (0 off .. 5 trace); any other value fails and keeps the level. */
 TKV_API void TKV_Logger_setLevel(int32_t level);
-/* Sends each line that passes the level, without line end, to callback (on any thread); NULL restores stdout.
- */
+/* Sends lines that pass the level (no line end) to callback, on any thread; NULL restores stdout. */
 TKV_API void TKV_Logger_setSink(void (*callback)(int32_t level, const char* line, void* context),
                                 void* context);
 
