@@ -4,6 +4,8 @@
 #include <ifaddrs.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -31,6 +33,39 @@ std::error_code lastFailure() {
 }
 
 }  // namespace
+
+ScopedSigpipeBlock::ScopedSigpipeBlock() noexcept {
+    sigset_t pending;
+    sigemptyset(&pending);
+    wasPending_ = ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    sigset_t block;
+    sigemptyset(&block);
+    sigaddset(&block, SIGPIPE);
+    sigset_t previous;
+    sigemptyset(&previous);
+    ::pthread_sigmask(SIG_BLOCK, &block, &previous);
+    wasBlocked_ = sigismember(&previous, SIGPIPE) == 1;
+}
+
+ScopedSigpipeBlock::~ScopedSigpipeBlock() {
+    if (wasBlocked_) {
+        return;
+    }
+    sigset_t pending;
+    sigemptyset(&pending);
+    if (!wasPending_ && ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        const timespec noWait{};
+        while (::sigtimedwait(&pipe, nullptr, &noWait) < 0 && errno == EINTR) {
+        }
+    }
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, SIGPIPE);
+    ::pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+}
 
 Result<Socket> Socket::create(int family, int type, int protocol) {
     const int descriptor = ::socket(family, type | SOCK_CLOEXEC, protocol);

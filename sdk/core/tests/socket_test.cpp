@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -100,6 +101,24 @@ TEST(Socket, SendToAClosedPeerGivesEpipeWithoutASignal) {
     struct sigaction action {};
     ASSERT_EQ(::sigaction(SIGPIPE, nullptr, &action), 0);
     EXPECT_EQ(action.sa_handler, SIG_DFL) << "SocketInit leaves the process-wide action alone";
+}
+
+TEST(Socket, SigpipeBlockCoversPlainWrites) {
+    auto [local, peer] = streamPair();
+    peer.close();
+    {
+        ScopedSigpipeBlock block;
+        EXPECT_EQ(::write(local.get(), "x", 1), -1);
+        EXPECT_EQ(errno, EPIPE);
+    }
+    // The raised signal was consumed and the thread's mask is back as it was.
+    sigset_t pending;
+    sigemptyset(&pending);
+    ASSERT_EQ(::sigpending(&pending), 0);
+    EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
+    sigset_t mask;
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, nullptr, &mask), 0);
+    EXPECT_EQ(sigismember(&mask, SIGPIPE), 0);
 }
 
 TEST(Socket, PollReadWaitsForDatagrams) {

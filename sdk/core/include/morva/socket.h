@@ -27,6 +27,22 @@ public:
     ~SocketInit() {}
 };
 
+// For code that writes to sockets without MSG_NOSIGNAL (a TLS library's plain write(), for example): blocks
+// SIGPIPE in the calling thread while it lives, so such a write fails with EPIPE instead of ending the
+// process; a SIGPIPE raised meanwhile is consumed before the thread's previous mask is restored. Must be
+// destroyed on the thread that made it.
+class ScopedSigpipeBlock {
+public:
+    ScopedSigpipeBlock() noexcept;
+    ScopedSigpipeBlock(const ScopedSigpipeBlock&) = delete;
+    ScopedSigpipeBlock& operator=(const ScopedSigpipeBlock&) = delete;
+    ~ScopedSigpipeBlock();
+
+private:
+    bool wasPending_ = false;
+    bool wasBlocked_ = false;
+};
+
 // Move-only owner of one socket descriptor; -1 means none (0 is a valid descriptor).
 class Socket {
 public:
