@@ -1,4 +1,4 @@
-// Running CRC-32: zlib for the standard polynomial, a reflected byte table for any other.
+// Running CRC-32: zlib for the standard polynomial, reflected tables (eight bytes per step) for any other.
 
 #include <vexo/platform/crc32.h>
 
@@ -19,8 +19,9 @@ std::uint32_t Reflect(std::uint32_t value) {
 
 }  // namespace
 
+// Eight tables: the CRC of a byte followed by 0-7 zero bytes, so eight bytes are folded per step.
 struct CCrc32::Table {
-    std::array<std::uint32_t, 256> entries{};
+    std::array<std::array<std::uint32_t, 256>, 8> slices{};
 
     explicit Table(std::uint32_t polynomial) {
         const std::uint32_t reflected = Reflect(polynomial);
@@ -29,8 +30,33 @@ struct CCrc32::Table {
             for (int bit = 0; bit < 8; ++bit) {
                 value = (value & 1u) ? (value >> 1) ^ reflected : value >> 1;
             }
-            entries[byte] = value;
+            slices[0][byte] = value;
         }
+        for (std::size_t slice = 1; slice < slices.size(); ++slice) {
+            for (std::size_t byte = 0; byte < 256; ++byte) {
+                const std::uint32_t previous = slices[slice - 1][byte];
+                slices[slice][byte] = (previous >> 8) ^ slices[0][previous & 0xFFu];
+            }
+        }
+    }
+
+    std::uint32_t Feed(std::uint32_t state, const unsigned char* data, std::size_t length) const noexcept {
+        for (; length >= 8; data += 8, length -= 8) {
+            const std::uint32_t low = LoadLittleEndian(data) ^ state;
+            const std::uint32_t high = LoadLittleEndian(data + 4);
+            state = slices[7][low & 0xFFu] ^ slices[6][(low >> 8) & 0xFFu] ^ slices[5][(low >> 16) & 0xFFu] ^
+                    slices[4][low >> 24] ^ slices[3][high & 0xFFu] ^ slices[2][(high >> 8) & 0xFFu] ^
+                    slices[1][(high >> 16) & 0xFFu] ^ slices[0][high >> 24];
+        }
+        for (; length > 0; ++data, --length) {
+            state = slices[0][(state ^ *data) & 0xFFu] ^ (state >> 8);
+        }
+        return state;
+    }
+
+    static std::uint32_t LoadLittleEndian(const unsigned char* bytes) noexcept {
+        return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+               (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
     }
 };
 
@@ -51,11 +77,7 @@ std::uint32_t CCrc32::Calc(const void* bytes, std::size_t length) noexcept {
         state_ = ~static_cast<std::uint32_t>(crc32_z(~state_, data, length));
         return ~state_;
     }
-    std::uint32_t state = state_;
-    for (std::size_t i = 0; i < length; ++i) {
-        state = table_->entries[(state ^ data[i]) & 0xFFu] ^ (state >> 8);
-    }
-    state_ = state;
+    state_ = table_->Feed(state_, data, length);
     return ~state_;
 }
 

@@ -30,21 +30,20 @@ void CDirectory::Read(const std::string& pattern) {
     const std::size_t slash = pattern.rfind('/');
     const std::string folder =
         slash == std::string::npos ? "." : (slash == 0 ? "/" : pattern.substr(0, slash));
-    std::string namePattern = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
-    if (namePattern.empty()) {
-        namePattern = "*";
-    }
+    const std::string lastPart = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+    const char* namePattern = lastPart.empty() ? "*" : lastPart.c_str();
     DIR* directory = opendir(folder.c_str());
     if (directory == nullptr) {
         return;
     }
     while (const dirent* entry = readdir(directory)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0 ||
-            fnmatch(namePattern.c_str(), entry->d_name, 0) != 0) {
+            fnmatch(namePattern, entry->d_name, 0) != 0) {
             continue;
         }
         struct stat status {};
-        const std::string path = folder + "/" + entry->d_name;
+        std::string path = folder;
+        path.append(1, '/').append(entry->d_name);
         const bool known = stat(path.c_str(), &status) == 0;
         entries_.push_back({entry->d_name, known && S_ISDIR(status.st_mode), known ? status.st_mtime : 0});
     }

@@ -1,5 +1,5 @@
 #pragma once
-// Running CRC-32 over a reflected table. The standard polynomial 0x04C11DB7 goes through zlib.
+// Running reflected CRC-32 of any polynomial. The standard polynomial 0x04C11DB7 goes through zlib.
 
 #include <cstddef>
 #include <cstdint>
