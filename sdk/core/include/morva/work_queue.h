@@ -136,7 +136,9 @@ public:
                 case WorkQueueFullPolicy::throwError:
                     throw std::runtime_error("Work queue is full");
                 case WorkQueueFullPolicy::wait:
+                    ++waitingProducers_;
                     notFull_.wait(lock, [this] { return !open_ || items_.size() < capacity_; });
+                    --waitingProducers_;
                     if (!open_) {
                         return false;
                     }
@@ -144,7 +146,9 @@ public:
             }
         }
         Traits::add(items_, std::move(item));
-        notEmpty_.notify_one();
+        if (waitingConsumers_ > 0) {
+            notEmpty_.notify_one();
+        }
         return hadRoom;
     }
     bool push(const Item& item) requires std::is_copy_constructible_v<Item> {
@@ -254,7 +258,9 @@ private:
 
     T takeFirst() {
         T item = Traits::takeFirst(items_);
-        notFull_.notify_one();
+        if (waitingProducers_ > 0) {
+            notFull_.notify_one();
+        }
         return item;
     }
 
@@ -276,11 +282,13 @@ private:
             if (deadline && WorkQueueClock::now() >= *deadline) {
                 return std::nullopt;
             }
+            ++waitingConsumers_;
             if (wakeAt) {
                 notEmpty_.wait_until(lock, *wakeAt);
             } else {
                 notEmpty_.wait(lock);
             }
+            --waitingConsumers_;
         }
         return std::nullopt;
     }
@@ -289,6 +297,9 @@ private:
     std::condition_variable notEmpty_;
     std::condition_variable notFull_;
     Container items_;
+    // Waiters are counted so that a push or pop with nobody waiting skips the notification.
+    std::size_t waitingProducers_ = 0;
+    std::size_t waitingConsumers_ = 0;
     bool open_ = true;
     std::size_t capacity_;
     WorkQueueFullPolicy policy_;
