@@ -66,6 +66,8 @@ std::vector<std::future<void>> NewThreadExecutor::takeAll() {
 }
 
 NewThreadExecutor& globalNewThreadExecutor() {
+    // The logger is made first so that it outlives the executor, whose destructor may still log.
+    getLogger();
     static NewThreadExecutor executor;
     return executor;
 }

@@ -125,6 +125,16 @@ TEST(NewThreadExecutor, RunsEachContinuationOnANewThreadAndJoinsOnDestruction) {
     }
 }
 
+TEST(NewThreadExecutor, AThrowingContinuationIsCollectedWithoutHarm) {
+    std::atomic<bool> ran{false};
+    {
+        NewThreadExecutor executor;
+        executor.schedule().submit([](Result<void>) { throw std::runtime_error("continuation failed"); });
+        executor.schedule().submit([&ran](Result<void>) { ran = true; });
+    }
+    EXPECT_TRUE(ran);
+}
+
 TEST(NewThreadExecutor, GlobalExecutorIsOneInstance) {
     EXPECT_EQ(&globalNewThreadExecutor(), &globalNewThreadExecutor());
     EXPECT_TRUE(syncWait(globalNewThreadExecutor().schedule()).hasValue());
