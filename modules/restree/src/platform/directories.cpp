@@ -49,6 +49,25 @@ bool IsRootDirectory(const std::string& path) {
     return !error && canonical == canonical.root_path();
 }
 
+// True when inner is outer or lies below it (after resolving links and dots).
+bool IsWithin(const std::string& inner, const std::string& outer) {
+    std::error_code innerError;
+    std::error_code outerError;
+    const fs::path innerPath = fs::weakly_canonical(inner, innerError);
+    const fs::path outerPath = fs::weakly_canonical(outer, outerError);
+    if (innerError || outerError) {
+        return false;
+    }
+    auto outerPart = outerPath.begin();
+    auto innerPart = innerPath.begin();
+    for (; outerPart != outerPath.end() && !outerPart->empty(); ++outerPart, ++innerPart) {
+        if (innerPart == innerPath.end() || *innerPart != *outerPart) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string WithoutTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/') {
         path.pop_back();
@@ -75,6 +94,9 @@ int _wfcopydir(const wchar_t* from, const wchar_t* to) {
     std::error_code error;
     if (!fs::is_directory(source, error)) {
         return error ? error.value() : ENOTDIR;
+    }
+    if (IsWithin(target, source)) {
+        return EINVAL;  // a copy into itself would never end
     }
     if (const int made = MakeDirectories(target); made != 0) {
         return made;

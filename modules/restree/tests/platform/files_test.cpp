@@ -188,6 +188,10 @@ TEST(PlatformDirectories, MakeCopyAndDelete) {
     EXPECT_EQ(ReadText(dir.path() / "copy/of/a/b/c/leaf.txt"), "leaf");
     EXPECT_TRUE(fs::is_symlink(dir.path() / "copy/of/a/b/link"));
     EXPECT_EQ(_wfcopydir(dir.Wide("a/file").c_str(), dir.Wide("z").c_str()), ENOTDIR);
+    EXPECT_EQ(_wfcopydir(dir.Wide("a").c_str(), dir.Wide("a/b/inner").c_str()), EINVAL);
+    EXPECT_EQ(_wfcopydir(dir.Wide("a/b/..").c_str(), dir.Wide("a").c_str()), EINVAL);
+    EXPECT_FALSE(fs::exists(dir.path() / "a/b/inner"));
+    EXPECT_EQ(_wfcopydir(dir.Wide("a/b").c_str(), dir.Wide("a/bb").c_str()), 0);  // a sibling, not inside
 
     EXPECT_EQ(_wfdeletedir(dir.Wide("copy").c_str()), 0);
     EXPECT_FALSE(fs::exists(dir.path() / "copy"));

@@ -65,6 +65,7 @@ int _wfmkdir(const wchar_t* path);
 // The same for a path whose last component is a directory too (kept as its own name for callers).
 int _wfcreatedir(const wchar_t* path);
 // Copies a directory with its contents into to (created when missing); symbolic links are copied as links.
+// EINVAL when to lies inside from.
 int _wfcopydir(const wchar_t* from, const wchar_t* to);
 // Deletes a directory with all its contents.
 int _wfdeletedir(const wchar_t* path);
