@@ -6,6 +6,9 @@
 #   TEST_DEPS <targets...>      extra libraries of the tests
 #   BENCHMARKS <files...>       Google Benchmark sources, one executable tkv_<name>_bench
 # )
+# Fuzz targets: every fuzz/<target>.cpp defines LLVMFuzzerTestOneInput and becomes tkv_<name>_fuzz_<target>.
+# Under the `fuzz` preset (clang, TKV_FUZZ=ON) it is a libFuzzer binary; otherwise it is linked with a
+# replay driver and ctest runs it over its seed corpus fuzz/corpus/<target>/ (test fuzz.<name>.<target>).
 # The module's headers live in include/, its sources in src/. Lists left out are globbed:
 # src/*.cpp, tests/*.cpp and bench/*.cpp (subfolders included), so adding a file needs no CMake edit.
 function(tkv_add_module name)
@@ -33,6 +36,11 @@ function(tkv_add_module name)
                          PROPERTIES LABELS ${name} ENVIRONMENT "MORVA_LOG_LEVEL=off")
   endif()
 
+  file(GLOB M_FUZZ CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)
+  foreach(fuzz_source IN LISTS M_FUZZ)
+    tkv_add_fuzz_target(${name} ${fuzz_source})
+  endforeach()
+
   if(TKV_BUILD_BENCHMARKS AND M_BENCHMARKS)
     add_executable(${target}_bench ${M_BENCHMARKS})
     target_link_libraries(${target}_bench PRIVATE ${target} benchmark::benchmark benchmark::benchmark_main)
@@ -45,4 +53,22 @@ function(tkv_set_warnings target)
     $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Woverloaded-virtual>
     $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra -Wpedantic>
     $<$<BOOL:${TKV_WERROR}>:-Werror>)
+endfunction()
+
+function(tkv_add_fuzz_target module source)
+  get_filename_component(fuzz_name ${source} NAME_WE)
+  set(target tkv_${module}_fuzz_${fuzz_name})
+  set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${fuzz_name})
+  if(TKV_FUZZ)
+    add_executable(${target} ${source})
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  elseif(TKV_BUILD_TESTS)
+    add_executable(${target} ${source} ${PROJECT_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
+    add_test(NAME fuzz.${module}.${fuzz_name} COMMAND ${target} ${corpus})
+    set_tests_properties(fuzz.${module}.${fuzz_name} PROPERTIES LABELS "${module};fuzz")
+  else()
+    return()
+  endif()
+  target_link_libraries(${target} PRIVATE tkv_${module})
+  tkv_set_warnings(${target})
 endfunction()
