@@ -1,0 +1,204 @@
+#pragma once
+// CServerResource: a node of the in-memory server tree. Derived nodes override the hooks (GetImpl, SetImpl,
+// CreateImpl, DeleteImpl, PrepareTearDownImpl, IndexChildPreDelete, IndexChildPostDelete).
+//
+// Locks: the tree's structure lock guards children, parents and names; each node's own lock guards its value
+// and runs its hooks. A hook may use the tree (structure lock inside node lock); tree operations never take a
+// node lock while holding the structure lock. Subscribers are called after both are released.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <vexo/resource.h>
+#include <vexo/subscription.h>
+
+namespace VEXO {
+
+class CServerResourceTree;
+
+class CServerResource : public CResource {
+public:
+    // A node without value (kind 5 plain, 6 instance). RES_DEFAULT in attributes adds the kind's default
+    // rights (0x11113 for kinds 5 and 6, else 0x10033) and is not stored.
+    CServerResource(const CResourcePath& name, RES_TYPE_T kind, unsigned attributes);
+    // A value node holding the empty value of the type.
+    CServerResource(const CResourcePath& name, CResourceValue::VALUE_TYPE_T type, unsigned attributes);
+    // A value node holding value.
+    CServerResource(const CResourcePath& name, const CResourceValue& value, unsigned attributes);
+    // Destroys the children still attached.
+    ~CServerResource() override;
+
+    RESULT Get(CResourceValue& value, const USER_IDENT_T* user = nullptr) const override;
+    RESULT Set(const CResourceValue& value, RES_WAIT_T wait = RES_NO_WAIT, unsigned waitMs = 0,
+               const USER_IDENT_T* user = nullptr) override;
+    // A set naming how subscribers are told (first: node subscribers, second: tree subscribers) and which
+    // queue and port made the change (they are not told about their own change).
+    RESULT Set(const CResourceValue& value, NOTIFY_T first, NOTIFY_T second, RES_WAIT_T wait, unsigned waitMs,
+               unsigned long originQueue, unsigned short originPort, const USER_IDENT_T* user = nullptr);
+    RESULT Create(CResource** entry, RES_WAIT_T wait = RES_NO_WAIT, unsigned waitMs = 0,
+                  const USER_IDENT_T* user = nullptr) override;
+    RESULT Create(const CResourcePath& name, CResource** entry, RES_WAIT_T wait = RES_NO_WAIT,
+                  unsigned waitMs = 0, const USER_IDENT_T* user = nullptr) override;
+    RESULT Delete(RES_WAIT_T wait = RES_NO_WAIT, unsigned waitMs = 0,
+                  const USER_IDENT_T* user = nullptr) override;
+    RESULT DeleteAll(RES_WAIT_T wait = RES_NO_WAIT, unsigned waitMs = 0,
+                     const USER_IDENT_T* user = nullptr) override;
+    RESULT SetName(const CResourcePath& name, RES_WAIT_T wait = RES_NO_WAIT, unsigned waitMs = 0,
+                   const USER_IDENT_T* user = nullptr) override;
+    unsigned GetAttr() const override { return mAttr.load(); }
+    RESULT SetAttr(unsigned bits, RES_RECURSIVE_T recursive, RES_OPERATOR_T op,
+                   const USER_IDENT_T* user = nullptr) override;
+
+    RESULT OpenChild(const CResourcePath& path, CResource** child,
+                     const USER_IDENT_T* user = nullptr) override;
+    RESULT OpenChild(CHILD_INDEX_T which, CResource** child, const USER_IDENT_T* user = nullptr) override;
+    RESULT OpenChild(unsigned number, CResource** child, const USER_IDENT_T* user = nullptr) override;
+    RESULT Iterate(CResource** next, const USER_IDENT_T* user = nullptr) const override;
+    RESULT OpenParent(CResource** parent, const USER_IDENT_T* user = nullptr) const override;
+    RESULT Open() override;
+    // Below zero: logged, the count stays 0 and ERR_ALREADY_CLOSED is answered. The node stays in its tree.
+    RESULT Close() override;
+
+    RESULT GetName(CResourcePath& name) const override;
+    RESULT ValueType(CResourceValue::VALUE_TYPE_T& type) const override;
+    RES_TYPE_T Type() const override { return mKind; }
+    std::uint16_t OwnerUID() const override { return mOwnerUid.load(); }
+    std::uint16_t OwnerGID() const override { return mOwnerGid.load(); }
+    void SetOwnerUID(std::uint16_t uid) { mOwnerUid = uid; }
+    void SetOwnerGID(std::uint16_t gid) { mOwnerGid = gid; }
+    int GetOpenCount() const override { return mOpenCount.load(); }
+    int GetNumSubscr() const override { return mSubscribers.Count(); }
+    int GetChildCount() const override;
+
+    bool IsGetSupported() const override { return (GetAttr() & RES_READ) != 0; }
+    bool IsSetSupported() const override { return (GetAttr() & RES_WRITE) != 0; }
+    bool IsCreateSupported() const override { return (GetAttr() & RES_CREATE) != 0; }
+    bool IsDeleteSupported() const override { return (GetAttr() & RES_DELETE) != 0; }
+    bool IsGetAllowed(const USER_IDENT_T* user) const override { return (RightsFor(user) & RES_READ) != 0; }
+    bool IsSetAllowed(const USER_IDENT_T* user) const override { return (RightsFor(user) & RES_WRITE) != 0; }
+    bool IsCreateAllowed(const USER_IDENT_T* user) const override {
+        return (RightsFor(user) & RES_CREATE) != 0;
+    }
+    bool IsDeleteAllowed(const USER_IDENT_T* user) const override {
+        return (RightsFor(user) & RES_DELETE) != 0;
+    }
+    // User 0 may always look below a node; others need the read right of their class.
+    bool IsOpenChildAllowed(const USER_IDENT_T* user) const override;
+    bool IsNotifyParent() const override { return (GetAttr() & RES_NOTIFY_PARENT) != 0; }
+    bool IsSubscrSupported() const override { return (GetAttr() & RES_SUBSCR) != 0; }
+    bool IsPersistent() const override { return (GetAttr() & RES_PERSISTENT) != 0; }
+    // This node and every ancestor up to the root are persistent.
+    bool IsPersistentToRoot() const;
+
+    RESULT AddSubscr(RES_SUBSCR_T kind, unsigned long destination, unsigned short port, unsigned code,
+                     unsigned long userValue, RES_SUBSCR_T replyKind, unsigned replyValue, unsigned timeMs,
+                     const USER_IDENT_T* user = nullptr) override;
+    RESULT AddInfoSubscr(RES_SUBSCR_T kind, unsigned long destination, unsigned short port, unsigned code,
+                         unsigned long userValue, const USER_IDENT_T* user = nullptr) override;
+    RESULT RemoveSubscr(RES_SUBSCR_T kind, unsigned long destination, unsigned short port, unsigned code,
+                        const USER_IDENT_T* user = nullptr) override;
+    // An in-process subscriber called on the writer's thread with no lock of the tree held; handle out.
+    RESULT AddCallbackSubscr(SubscrCallback callback, unsigned code, unsigned& handle,
+                             const USER_IDENT_T* user = nullptr);
+    RESULT RemoveCallbackSubscr(unsigned handle);
+    RESULT DumpSubscr() const override;
+    // Reads the node's value and tells the subscribers.
+    RESULT CallSubscr(RES_TRIGGER_CAUSE_T cause, RES_WAIT_T wait = RES_NO_WAIT, unsigned waitMs = 0,
+                      unsigned long originQueue = 0, unsigned short originPort = 0);
+    // Tells the subscribers about value without storing it.
+    RESULT CallSubscr(RES_TRIGGER_CAUSE_T cause, const CResourceValue& value, RES_WAIT_T wait = RES_NO_WAIT,
+                      unsigned waitMs = 0, unsigned long originQueue = 0, unsigned short originPort = 0);
+    // Answers a reply request (message type 2); ERR_BAD_DATA for any other message.
+    RESULT SendReply(const SubscrMsg& message);
+    static void InhibitSynchronousSubscriptions(bool on);
+
+    // Hands the child to this node's tree. ERR_BAD_PARAMETER for a null child, one that has a parent, or a
+    // name that is empty or holds a dot; ERR_RES_NOT_UNIQUE for a name present. On failure the child stays
+    // with the caller. A synchronous value child takes the value stored at its path below "registry".
+    RESULT AddChild(CServerResource* child, const USER_IDENT_T* user = nullptr);
+    // Calls PrepareTearDownImpl on the node and its subtree.
+    RESULT PrepareTearDown(const USER_IDENT_T* user = nullptr);
+
+    CResourceTree* GetTree() const override;
+    CServerResourceTree* GetServerTree() const { return mTree; }
+    RESULT Lock() const override;
+    RESULT Unlock() const override;
+
+    // Hooks. GetImpl copies the stored value; SetImpl stores the value (checking the stored value's limits)
+    // and leaves changed alone; the others do nothing and answer 0.
+    virtual RESULT GetImpl(CResourceValue& value) const;
+    virtual RESULT SetImpl(CResourceValue& value, bool& changed);
+    virtual RESULT CreateImpl(CServerResource* entry);
+    virtual RESULT DeleteImpl();
+    virtual RESULT PrepareTearDownImpl();
+    virtual RESULT IndexChildPreDelete(const CResourcePath& name);
+    virtual RESULT IndexChildPostDelete(const CResourcePath& name);
+
+protected:
+    // The stored value; guard it with the node lock.
+    CResourceValue& StoredValue() { return mValue; }
+    const CResourceValue& StoredValue() const { return mValue; }
+
+private:
+    friend class CServerResourceTree;
+    friend struct CServerResourceAccess;
+    struct ChildIndex;
+
+    unsigned RightsFor(const USER_IDENT_T* user) const;
+    std::recursive_mutex& StructureLock() const;
+    RESULT CheckUsable() const;
+    CServerResource* FindChildLocked(std::string_view name) const;
+    CServerResource* WalkLocked(std::string_view path) const;
+    void LinkChildLocked(CServerResource* child, CServerResource* before);
+    void UnlinkChildLocked(CServerResource* child);
+    void AttachToTree(CServerResourceTree* tree);
+    bool SubtreeOpenElsewhere(int allowedSelf) const;
+    std::string AbsolutePathLocked() const;
+    RESULT CreateEntry(const std::string& name, CResource** entry, const USER_IDENT_T* user);
+    RESULT DoSet(const CResourceValue& value, NOTIFY_T first, NOTIFY_T second, unsigned long originQueue,
+                 unsigned short originPort, const USER_IDENT_T* user);
+    RESULT ApplySetAttr(unsigned bits, RES_RECURSIVE_T recursive, RES_OPERATOR_T op);
+    void PlanNotifications(RES_TRIGGER_CAUSE_T cause, const CResourceValue* value, unsigned long originQueue,
+                           unsigned short originPort, std::vector<CPendingNotification>& pending) const;
+    void NotifyChange(RES_TRIGGER_CAUSE_T cause, const CResourceValue* value, NOTIFY_T first, NOTIFY_T second,
+                      unsigned long originQueue, unsigned short originPort);
+    void SyncFromRegistry();
+
+    std::string mName;
+    const RES_TYPE_T mKind;
+    std::atomic<unsigned> mAttr;
+    std::atomic<std::uint16_t> mOwnerUid{0};
+    std::atomic<std::uint16_t> mOwnerGid{0};
+    CResourceValue mValue;
+    mutable std::atomic<int> mOpenCount{0};
+    mutable std::recursive_mutex mNodeLock;
+    CSubscriberList mSubscribers;
+
+    // Structure, guarded by the structure lock.
+    CServerResourceTree* mTree = nullptr;
+    CServerResource* mParent = nullptr;
+    CServerResource* mFirstChild = nullptr;
+    CServerResource* mLastChild = nullptr;
+    CServerResource* mPrevSibling = nullptr;
+    CServerResource* mNextSibling = nullptr;
+    int mChildCount = 0;
+    std::unique_ptr<ChildIndex> mChildIndex;
+};
+
+// Closes the node when set and nulls the pointer.
+RESULT CloseServerResource(CServerResource*& node);
+// Take ownership of node and add it under parent (and open it); on failure node is destroyed.
+RESULT AddChild(CServerResource* parent, CServerResource* node,
+                const CResource::USER_IDENT_T* user = nullptr);
+RESULT AddChildAndOpen(CServerResource* parent, CServerResource* node,
+                       const CResource::USER_IDENT_T* user = nullptr);
+// The node's value, or the failure of reading it.
+std::pair<RESULT, CResourceValue> GetResourceValue(const CResource& node);
+std::pair<RESULT, CResourceValue> GetResourceValue(const CResource* node);
+
+}  // namespace VEXO

@@ -1,0 +1,55 @@
+#pragma once
+// Reload's way into the structure of server nodes: it builds and takes apart nodes below the tree's structure
+// lock without the rights checks of the public operations, so that a failed reload can be undone.
+
+#include <vexo/server_resource.h>
+#include <vexo/server_resource_tree.h>
+
+#include "node_index.h"
+
+#include <string>
+#include <vector>
+
+namespace VEXO {
+
+struct CServerResourceAccess {
+    static std::recursive_mutex& Structure(CServerResource& node) { return node.StructureLock(); }
+    static std::recursive_mutex& NodeLock(CServerResource& node) { return node.mNodeLock; }
+    static CServerResource* FindChild(const CServerResource& parent, std::string_view name) {
+        return parent.FindChildLocked(name);
+    }
+    static CServerResource* Parent(const CServerResource& node) { return node.mParent; }
+    static CServerResource* NextSibling(const CServerResource& node) { return node.mNextSibling; }
+    static const std::string& Name(const CServerResource& node) { return node.mName; }
+    // Links a detached node under parent, before `before` when that is still a child of parent.
+    static void Link(CServerResource& parent, CServerResource& child, CServerResource* before) {
+        parent.LinkChildLocked(&child, before);
+        child.AttachToTree(parent.mTree);
+    }
+    static void Unlink(CServerResource& child) {
+        child.mParent->UnlinkChildLocked(&child);
+        child.AttachToTree(nullptr);
+    }
+    static bool OpenBelow(const CServerResource& node) { return node.SubtreeOpenElsewhere(0); }
+    static RESULT ReadValue(CServerResource& node, CResourceValue& value) {
+        const std::lock_guard lock(node.mNodeLock);
+        value.TakeShape(node.mValue);
+        return node.GetImpl(value);
+    }
+    static RESULT RestoreValue(CServerResource& node, CResourceValue& value) {
+        const std::lock_guard lock(node.mNodeLock);
+        if (value.Type() == CResourceValue::RES_VAL_NONE) {
+            node.mValue.SetType(CResourceValue::RES_VAL_NONE);
+            return RES_OK;
+        }
+        bool changed = false;
+        return node.SetImpl(value, changed);
+    }
+    static void SetAttrWord(CServerResource& node, unsigned attributes) { node.mAttr = attributes; }
+    static void Notify(CServerResource& node, CResource::RES_TRIGGER_CAUSE_T cause,
+                       const CResourceValue* value) {
+        node.NotifyChange(cause, value, CResource::RES_NOTIFY, CResource::RES_NO_NOTIFY, 0, 0);
+    }
+};
+
+}  // namespace VEXO
