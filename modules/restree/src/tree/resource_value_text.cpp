@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -110,7 +111,8 @@ bool ParseDouble(const char* text, double& value) {
     char* end = nullptr;
     errno = 0;
     value = std::strtod(text, &end);
-    if (end == text || errno == ERANGE) {
+    // Underflow still gives the nearest double; only an overflow has no number to give.
+    if (end == text || (errno == ERANGE && std::isinf(value))) {
         return false;
     }
     while (IsBlank(*end)) {

@@ -1,0 +1,237 @@
+#include "tree_fixture.h"
+
+#include <vexo/queue.h>
+#include <vexo/subscription.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace treetest;
+using VEXO::CQueue;
+using VEXO::CResourcePath;
+
+TEST(CQueueTest, SendReceiveByIdAndName) {
+    CQueue owner;
+    ASSERT_EQ(owner.Init(L"tree_test_queue", 2, 64, 0, true), VEXO::RES_OK);
+    ASSERT_NE(owner.GetQueueID(), VEXO::INVALID_QUEUE_ID);
+    EXPECT_EQ(owner.Send("x", 1), VEXO::ERR_BAD_DATA);  // opened read-only
+
+    CQueue sender;
+    ASSERT_EQ(sender.Attach(owner.GetQueueID()), VEXO::RES_OK);
+    EXPECT_EQ(sender.Send("one", 4), VEXO::RES_OK);
+    EXPECT_EQ(sender.Send("two", 4), VEXO::RES_OK);
+    EXPECT_EQ(sender.Send("three", 6), VEXO::ERR_QUEUE_FULL);
+    char big[65] = {};
+    EXPECT_EQ(sender.Send(big, sizeof big), VEXO::ERR_BAD_DATA);
+
+    char buffer[64] = {};
+    ASSERT_EQ(owner.Receive(buffer, 0, 0, sizeof buffer), VEXO::RES_OK);
+    EXPECT_STREQ(buffer, "one");
+    ASSERT_EQ(owner.Receive(buffer, CQueue::RECEIVE_WAIT, 10, sizeof buffer), VEXO::RES_OK);
+    EXPECT_STREQ(buffer, "two");
+    EXPECT_EQ(owner.Receive(buffer, 0, 0, sizeof buffer), VEXO::ERR_TIMEOUT);
+    EXPECT_EQ(owner.Receive(buffer, CQueue::RECEIVE_WAIT, 2, sizeof buffer), VEXO::ERR_TIMEOUT);
+
+    CQueue byName;
+    ASSERT_EQ(byName.Attach(L"tree_test_queue"), VEXO::RES_OK);
+    EXPECT_EQ(byName.GetQueueID(), owner.GetQueueID());
+    ASSERT_EQ(owner.Delete(), VEXO::RES_OK);
+    CQueue late;
+    EXPECT_EQ(late.Attach(owner.GetQueueID()), VEXO::ERR_CANNOT_GET_HANDLE);
+}
+
+TEST(CQueueTest, MessageBuffersOnlyForKnownSizes) {
+    for (const unsigned size : {32U, 64U, 512U, 100U}) {
+        CQueue queue;
+        ASSERT_EQ(queue.Init(("sizes_" + std::to_string(size)).c_str(), 1, size, 0, false), VEXO::RES_OK);
+        const VEXO::SubscrMsgPtr message = VEXO::CreateSubscrMsg(queue);
+        EXPECT_EQ(message != nullptr, size != 100U) << size;
+        queue.Delete();
+    }
+}
+
+TEST_F(TreeFixture, QueueSubscriberReceivesTheNewValue) {
+    CQueue queue;
+    ASSERT_EQ(queue.Init("gain_watch", 8, 512, 0, false), VEXO::RES_OK);
+    CResource* gain = Open(".cfg.gain");
+    ASSERT_EQ(gain->AddSubscr(CResource::RES_SUBSCR_QUEUE, queue.GetQueueID(), 0, 31, 0, 8, 0, 0),
+              VEXO::RES_OK);
+    EXPECT_EQ(gain->AddSubscr(CResource::RES_SUBSCR_QUEUE, queue.GetQueueID(), 0, 31, 0, 8, 0, 0),
+              VEXO::ERR_RES_DUPLICATE_SUBSCRIBER);
+    EXPECT_EQ(gain->GetNumSubscr(), 1);
+    ASSERT_EQ(gain->Set(CResourceValue(64)), VEXO::RES_OK);
+
+    CResource::SubscrMsg message{};
+    ASSERT_EQ(queue.Receive(&message, 0, 0, sizeof message), VEXO::RES_OK);
+    EXPECT_EQ(message.msgType, CResource::MSG_NOTIFY);
+    EXPECT_EQ(message.code, 31U);
+    EXPECT_EQ(message.cause, CResource::RES_CAUSE_SET);
+    const auto [result, value] = VEXO::SubscrMsgToResourceValue(message);
+    EXPECT_EQ(result, VEXO::RES_OK);
+    EXPECT_EQ(value.GetInt(), 64);
+
+    // The writer that names its own queue is not told about its own change.
+    auto* server = static_cast<CServerResource*>(gain);
+    ASSERT_EQ(server->Set(CResourceValue(65), CResource::RES_NOTIFY, CResource::RES_NOTIFY,
+                          CResource::RES_NO_WAIT, 0, queue.GetQueueID(), 0),
+              VEXO::RES_OK);
+    EXPECT_EQ(queue.GetPendingCount(), 0U);
+    // Nor is anybody when the set asks for no notification.
+    ASSERT_EQ(server->Set(CResourceValue(66), CResource::RES_NO_NOTIFY, CResource::RES_NOTIFY,
+                          CResource::RES_NO_WAIT, 0, 0, 0),
+              VEXO::RES_OK);
+    EXPECT_EQ(queue.GetPendingCount(), 0U);
+
+    ASSERT_EQ(gain->RemoveSubscr(CResource::RES_SUBSCR_QUEUE, queue.GetQueueID(), 0, 31), VEXO::RES_OK);
+    EXPECT_EQ(gain->RemoveSubscr(CResource::RES_SUBSCR_QUEUE, queue.GetQueueID(), 0, 31),
+              VEXO::ERR_RES_NO_SUBSCRIPTION);
+    CResource* name = Open(".cfg.name");
+    EXPECT_EQ(name->AddSubscr(CResource::RES_SUBSCR_QUEUE, queue.GetQueueID(), 0, 1, 0, 8, 0, 0),
+              VEXO::ERR_UNSUPPORTED);  // not subscribable
+    name->Close();
+    gain->Close();
+    queue.Delete();
+}
+
+TEST_F(TreeFixture, LongTextIsCutToTheQueueMessage) {
+    auto* label =
+        new CServerResource("label", CResourceValue(""), CResource::RES_DEFAULT | CResource::RES_SUBSCR);
+    ASSERT_EQ(VEXO::AddChildAndOpen(cfg, label), VEXO::RES_OK);
+    CQueue queue;
+    ASSERT_EQ(queue.Init("label_watch", 4, 32, 0, false), VEXO::RES_OK);
+    ASSERT_EQ(label->AddSubscr(CResource::RES_SUBSCR_QUEUE, queue.GetQueueID(), 0, 2, 0, 8, 0, 0),
+              VEXO::RES_OK);
+    ASSERT_EQ(label->Set(CResourceValue(std::string(600, 'q').c_str())), VEXO::RES_OK);
+    CResource::SubscrMsg message{};
+    std::memset(&message, 'z', sizeof message);
+    ASSERT_EQ(queue.Receive(&message, 0, 0, 32), VEXO::RES_OK);
+    EXPECT_EQ(std::string(message.value.ascii, 16), std::string(15, 'q') + '\0');
+    label->Close();
+    queue.Delete();
+}
+
+TEST_F(TreeFixture, CallbackSubscriberMayWriteBackWithoutDeadlock) {
+    CResource* gain = Open(".cfg.gain");
+    auto* server = static_cast<CServerResource*>(gain);
+    std::mutex seenMutex;
+    std::vector<int> seen;
+    unsigned handle = 0;
+    // The subscriber clamps every value above 50 back to 50 by writing the node from its delivery.
+    ASSERT_EQ(server->AddCallbackSubscr(
+                  [&seen, &seenMutex, server](const CResource::SubscrMsg& message) {
+                      {
+                          const std::lock_guard lock(seenMutex);
+                          seen.push_back(message.value.intValue);
+                      }
+                      if (message.value.intValue > 50) {
+                          EXPECT_EQ(server->Set(CResourceValue(50)), VEXO::RES_OK);
+                      }
+                  },
+                  7, handle),
+              VEXO::RES_OK);
+    ASSERT_EQ(gain->Set(CResourceValue(80)), VEXO::RES_OK);
+    EXPECT_EQ(seen, (std::vector<int>{80, 50}));
+    EXPECT_EQ(VEXO::GetResourceValue(*gain).second.GetInt(), 50);
+
+    // Writers on other threads meanwhile neither block for good nor lose the node's consistency.
+    std::atomic<bool> stop{false};
+    std::thread other([gain, &stop] {
+        for (int i = 0; i < 200 && !stop; ++i) {
+            gain->Set(CResourceValue(i % 50));
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        gain->Set(CResourceValue(60 + i % 10));
+    }
+    stop = true;
+    other.join();
+    EXPECT_LE(VEXO::GetResourceValue(*gain).second.GetInt(), 50);
+    ASSERT_EQ(server->RemoveCallbackSubscr(handle), VEXO::RES_OK);
+    gain->Close();
+}
+
+TEST_F(TreeFixture, NotifyParentTellsTheParentsSubscribers) {
+    auto* child = new CServerResource("level", CResourceValue(1),
+                                      CResource::RES_DEFAULT | CResource::RES_NOTIFY_PARENT);
+    ASSERT_EQ(VEXO::AddChildAndOpen(cfg, child), VEXO::RES_OK);
+    int parentCalls = 0;
+    unsigned handle = 0;
+    ASSERT_EQ(
+        cfg->AddCallbackSubscr([&parentCalls](const CResource::SubscrMsg&) { ++parentCalls; }, 1, handle),
+        VEXO::RES_OK);
+    ASSERT_EQ(child->Set(CResourceValue(2)), VEXO::RES_OK);
+    EXPECT_EQ(parentCalls, 1);
+    child->Close();
+}
+
+TEST_F(TreeFixture, TreeJournalEventsForPersistentChanges) {
+    std::vector<std::string> events;
+    unsigned handle = 0;
+    ASSERT_EQ(tree.AddCallbackSubscr(
+                  CServerResourceTree::EVENT_JOURNAL,
+                  [&events](const CResource::SubscrTreeMsg& message) {
+                      events.push_back(std::to_string(message.cause) + " " + message.path);
+                  },
+                  handle),
+              VEXO::RES_OK);
+    CResource* gain = Open(".cfg.gain");
+    ASSERT_EQ(gain->Set(CResourceValue(3)), VEXO::RES_OK);
+    CResource* list = Open(".cfg.list");
+    CResource* entry = nullptr;
+    ASSERT_EQ(list->Create(&entry), VEXO::RES_OK);
+    ASSERT_EQ(entry->Delete(), VEXO::RES_OK);
+    delete entry;
+    EXPECT_EQ(events, (std::vector<std::string>{"0 .cfg.gain", "1 .cfg.list.0", "2 .cfg.list.0"}));
+    // A node that is not persistent up to the root is not journaled.
+    auto* scratch = new CServerResource("scratch", CResourceValue(1), 0x13);
+    ASSERT_EQ(VEXO::AddChildAndOpen(cfg, scratch), VEXO::RES_OK);
+    ASSERT_EQ(scratch->Set(CResourceValue(2)), VEXO::RES_OK);
+    scratch->Close();
+    EXPECT_EQ(events.size(), 3U);
+
+    // A queue subscriber gets the 512-byte tree message.
+    CQueue queue;
+    ASSERT_EQ(queue.Init("journal_watch", 4, 512, 0, false), VEXO::RES_OK);
+    ASSERT_EQ(tree.AddSubscr(CServerResourceTree::EVENT_JOURNAL | CServerResourceTree::EVENT_RELIABLE,
+                             CResource::RES_SUBSCR_QUEUE, queue.GetQueueID(), 0, 0, 0),
+              VEXO::RES_OK);
+    ASSERT_EQ(gain->Set(CResourceValue(4)), VEXO::RES_OK);
+    CResource::SubscrTreeMsg message{};
+    ASSERT_EQ(queue.Receive(&message, 0, 0, sizeof message), VEXO::RES_OK);
+    EXPECT_EQ(message.msgType, CResource::MSG_TREE_NOTIFY);
+    EXPECT_STREQ(message.path, ".cfg.gain");
+    EXPECT_EQ(message.value.intValue, 4);
+    EXPECT_EQ(message.eventMask, CServerResourceTree::EVENT_JOURNAL);
+    ASSERT_EQ(tree.RemoveSubscr(CServerResourceTree::EVENT_JOURNAL, CResource::RES_SUBSCR_QUEUE,
+                                queue.GetQueueID(), 0),
+              VEXO::RES_OK);
+    ASSERT_EQ(tree.RemoveCallbackSubscr(handle), VEXO::RES_OK);
+    list->Close();
+    gain->Close();
+    queue.Delete();
+}
+
+TEST_F(TreeFixture, RestoreSubscriberSeesTheValueBeforeAClientsChange) {
+    std::vector<int> before;
+    unsigned handle = 0;
+    ASSERT_EQ(tree.AddSubscr(CServerResourceTree::EVENT_RESTORE, CResource::RES_SUBSCR_QUEUE, 0xABCD, 0, 0,
+                             0x0100007F),
+              VEXO::RES_OK);
+    ASSERT_EQ(
+        tree.AddCallbackSubscr(
+            CServerResourceTree::EVENT_RESTORE,
+            [&before](const CResource::SubscrTreeMsg& m) { before.push_back(m.value.intValue); }, handle),
+        VEXO::RES_OK);
+    CResource* gain = Open(".cfg.gain");
+    const CResource::USER_IDENT_T client{0, 0, 0x0100007F};
+    const CResource::USER_IDENT_T other{0, 0, 0x0200007F};
+    EXPECT_TRUE(tree.IsRestorePointIdent(&client));
+    ASSERT_EQ(gain->Set(CResourceValue(20), CResource::RES_NO_WAIT, 0, &client), VEXO::RES_OK);
+    ASSERT_EQ(gain->Set(CResourceValue(30), CResource::RES_NO_WAIT, 0, &other), VEXO::RES_OK);
+    EXPECT_EQ(before, (std::vector<int>{12}));
+    gain->Close();
+}
