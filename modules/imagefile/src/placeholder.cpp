@@ -1,0 +1,2 @@
+// Removed once the module has sources of its own.
+namespace VEXO {}
