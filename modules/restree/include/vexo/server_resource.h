@@ -125,7 +125,7 @@ public:
     RESULT PrepareTearDown(const USER_IDENT_T* user = nullptr);
 
     CResourceTree* GetTree() const override;
-    CServerResourceTree* GetServerTree() const { return mTree; }
+    CServerResourceTree* GetServerTree() const { return mTree.load(); }
     RESULT Lock() const override;
     RESULT Unlock() const override;
 
@@ -179,8 +179,9 @@ private:
     mutable std::recursive_mutex mNodeLock;
     CSubscriberList mSubscribers;
 
+    // Which tree the node is in: read without a lock to pick the structure lock, changed under it.
+    std::atomic<CServerResourceTree*> mTree{nullptr};
     // Structure, guarded by the structure lock.
-    CServerResourceTree* mTree = nullptr;
     CServerResource* mParent = nullptr;
     CServerResource* mFirstChild = nullptr;
     CServerResource* mLastChild = nullptr;

@@ -24,7 +24,7 @@ struct CServerResourceAccess {
     // Links a detached node under parent, before `before` when that is still a child of parent.
     static void Link(CServerResource& parent, CServerResource& child, CServerResource* before) {
         parent.LinkChildLocked(&child, before);
-        child.AttachToTree(parent.mTree);
+        child.AttachToTree(parent.mTree.load());
     }
     static void Unlink(CServerResource& child) {
         child.mParent->UnlinkChildLocked(&child);

@@ -38,7 +38,7 @@ std::string TimeText(std::int32_t seconds) {
     if (localtime_r(&when, &fields) == nullptr) {
         return std::to_string(seconds);
     }
-    char buffer[32];
+    char buffer[80];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", fields.tm_year + 1900,
                   fields.tm_mon + 1, fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec);
     return buffer;
@@ -48,7 +48,7 @@ std::string IntegerText(std::int32_t value, CResourceValue::VALUE_HINT_T hint, b
     if (withHint) {
         switch (hint) {
             case CResourceValue::HINT_HEX: {
-                char buffer[16];
+                char buffer[24];
                 std::snprintf(buffer, sizeof buffer, "0x%x", static_cast<unsigned>(value));
                 return buffer;
             }
@@ -181,7 +181,7 @@ RESULT CResourceValue::GetAsAscii(CText& text, bool withHint) const {
         case RES_VAL_TRANSPARENT: {
             for (const Fragment& fragment : mFragments) {
                 for (unsigned i = 0; i < fragment.size; ++i) {
-                    char item[8];
+                    char item[16];
                     std::snprintf(item, sizeof item, "%s0x%02x", result.empty() ? "" : " ",
                                   static_cast<unsigned char>(fragment.data[i]));
                     result += item;

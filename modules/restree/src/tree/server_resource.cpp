@@ -824,7 +824,8 @@ RESULT CServerResource::AddChild(CServerResource* child, const USER_IDENT_T* /*u
     }
     {
         const std::lock_guard lock(StructureLock());
-        if (child->mParent != nullptr || (child->mTree != nullptr && child->mTree->mRoot == child)) {
+        if (child->mParent != nullptr ||
+            (child->mTree.load() != nullptr && child->mTree.load()->mRoot == child)) {
             return ERR_BAD_PARAMETER;
         }
         for (const CServerResource* node = this; node != nullptr; node = node->mParent) {
@@ -836,7 +837,7 @@ RESULT CServerResource::AddChild(CServerResource* child, const USER_IDENT_T* /*u
             return ERR_RES_NOT_UNIQUE;
         }
         LinkChildLocked(child, nullptr);
-        child->AttachToTree(mTree);
+        child->AttachToTree(mTree.load());
     }
     if ((child->GetAttr() & RES_SYNC) != 0) {
         child->SyncFromRegistry();
@@ -898,7 +899,7 @@ RESULT CServerResource::PrepareTearDown(const USER_IDENT_T* /*user*/) {
 
 CResourceTree* CServerResource::GetTree() const {
     const std::lock_guard lock(StructureLock());
-    return mTree;
+    return mTree.load();
 }
 
 RESULT CServerResource::Lock() const {

@@ -38,7 +38,7 @@ bool ReadHex(std::string_view text, std::size_t at, std::size_t digits, unsigned
 }
 
 void AppendEscapedUnit(std::string& out, unsigned unit) {
-    char buffer[8];
+    char buffer[16];
     std::snprintf(buffer, sizeof buffer, "\\%04x", unit);
     out += buffer;
 }
@@ -68,7 +68,7 @@ std::string EscapeAscii(std::string_view text) {
                 break;
             default:
                 if (byte < 0x20 || byte >= 0x7F) {
-                    char buffer[8];
+                    char buffer[16];
                     std::snprintf(buffer, sizeof buffer, "\\x%02x", byte);
                     out += buffer;
                 } else {
@@ -239,7 +239,7 @@ RESULT AppendValueRecord(std::string& out, const std::string& path, const CResou
             for (unsigned start = 0; start < size; start += kBytesPerTrLine) {
                 out += "# TR ";
                 for (unsigned i = start; i < size && i < start + kBytesPerTrLine; ++i) {
-                    char pair[4];
+                    char pair[8];
                     std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(bytes[i]));
                     out += pair;
                 }
