@@ -55,6 +55,18 @@ CServerResource::CServerResource(const CResourcePath& name, const CResourceValue
     : mName(name.AsChar()), mKind(RES_VALUE), mAttr(ExpandAttributes(attributes, RES_VALUE)), mValue(value) {}
 
 CServerResource::~CServerResource() {
+    if (mParent != nullptr) {
+        // Destroyed without Delete: leave no dangling pointer behind in the parent.
+        std::string path;
+        {
+            const std::lock_guard lock(StructureLock());
+            path = AbsolutePathLocked();
+            if (mParent != nullptr) {
+                mParent->UnlinkChildLocked(this);
+            }
+        }
+        SysLogExt::PrintF(2, "%s: %s destroyed while still in its tree", __PRETTY_FUNCTION__, path.c_str());
+    }
     // Children are taken apart level by level so that deep trees do not recurse.
     std::vector<CServerResource*> pending;
     for (CServerResource* child = mFirstChild; child != nullptr; child = child->mNextSibling) {
@@ -69,6 +81,7 @@ CServerResource::~CServerResource() {
         }
         node->mFirstChild = node->mLastChild = nullptr;
         node->mChildIndex.reset();
+        node->mParent = nullptr;  // its parent goes too
         delete node;
     }
 }

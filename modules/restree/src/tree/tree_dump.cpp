@@ -323,14 +323,21 @@ RESULT CResourceTree::Dump(CResource* root, CResource* node, const char* file, C
     if (file == nullptr) {
         return ERR_BAD_POINTER;
     }
+    // The text is made first, so that a failed dump leaves an existing file as it was.
+    CStringOutputStream text;
+    const RESULT result =
+        Dump(root, node, text, set, pathType, hashName, id, persistence, defaults, user, groupFilter, flags);
+    if (result != RES_OK) {
+        return result;
+    }
     CFileOutputStream out(file);
     if (!out.IsOpen()) {
         return VEXO_FAIL(ERR_CANT_OPEN_FOR_WRITING, "cannot create %s", file);
     }
-    const RESULT result =
-        Dump(root, node, out, set, pathType, hashName, id, persistence, defaults, user, groupFilter, flags);
+    const std::string bytes = text.Str();
+    out.GetStdStream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     const RESULT finished = out.Finish();
-    return result != RES_OK ? result : finished;
+    return finished == RES_OK ? RES_OK : VEXO_FAIL(finished, "writing %s failed", file);
 }
 
 RESULT CResourceTree::Dump(CResource* node, COutputStream& out, CResourceSet* set, PATH_TYPE_T pathType,

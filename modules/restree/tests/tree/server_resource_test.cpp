@@ -22,6 +22,15 @@ TEST(CServerResourceTest, DefaultAttributesExpandByKind) {
     EXPECT_EQ(plain.GetAttr(), 0x13U);
 }
 
+TEST_F(TreeFixture, DestroyingAnAttachedNodeUnlinksIt) {
+    auto* stray = new CServerResource("stray", CResourceValue(1), CResource::RES_DEFAULT);
+    ASSERT_EQ(VEXO::AddChild(cfg, stray), VEXO::RES_OK);
+    delete stray;  // without Delete: a caller's mistake, but the tree keeps no dangling child
+    EXPECT_EQ(cfg->GetChildCount(), 3);
+    CResource* gone = nullptr;
+    EXPECT_EQ(cfg->OpenChild(CResourcePath("stray"), &gone), VEXO::ERR_RES_NO_KEY_MATCH);
+}
+
 TEST_F(TreeFixture, OpenAndCloseCountsHoldAtZero) {
     CResource* gain = Open(".cfg.gain");
     EXPECT_EQ(gain->GetOpenCount(), 1);

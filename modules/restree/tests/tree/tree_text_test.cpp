@@ -422,6 +422,12 @@ TEST_F(TreeFixture, DumpAndReloadThroughFiles) {
     gain->Close();
     EXPECT_EQ(copy.Reload(copyRoot, (dir / "missing.rsc").string().c_str(), 0U, 0, nullptr, 0, nullptr),
               VEXO::ERR_CANT_OPEN_FOR_READING);
+    // A dump that fails leaves the file it would have replaced alone.
+    const auto sizeBefore = std::filesystem::file_size(file);
+    ASSERT_EQ(VEXO::AddChild(cfg, new CServerResource("bad name", CResourceValue(1), kFolder)), VEXO::RES_OK);
+    EXPECT_EQ(tree.Dump(cfg, file.c_str(), nullptr, 0, nullptr, nullptr, 1, 1, nullptr, 0, 0),
+              VEXO::ERR_BAD_DATA);
+    EXPECT_EQ(std::filesystem::file_size(file), sizeBefore);
     copyRoot->Close();
     std::filesystem::remove_all(dir);
 }
