@@ -1,0 +1,159 @@
+// Geometry record of pixel blocks: fresh records, byte order, size checks and the blank pixel.
+
+#include <imagefile/geometric_info.h>
+
+#include <cstddef>
+#include <cstring>
+#include <utility>
+
+namespace VEXO {
+
+GEOMETRIC_INFO_T MakeGeometricInfo(std::uint16_t width, std::uint16_t height, std::uint16_t pixelSize) {
+    GEOMETRIC_INFO_T info{};
+    info.pixelSize = pixelSize;
+    info.imageWidth = width;
+    info.imageHeight = height;
+    // An empty image has no valid column or row; the unsigned fields then wrap as the record always did.
+    info.lastValidX = static_cast<std::uint16_t>(width - 1);
+    info.lastValidY = static_cast<std::uint16_t>(height - 1);
+    return info;
+}
+
+bool IsForeignByteOrder(const void* record) {
+    std::uint16_t first = 0;
+    std::memcpy(&first, record, sizeof(first));
+    return (first & 0xFF) == 0;
+}
+
+void SwapGeometricInfo(GEOMETRIC_INFO_T& info) {
+    unsigned char bytes[kGeometricInfoSize];
+    std::memcpy(bytes, &info, sizeof(bytes));
+    for (std::size_t offset = 0; offset < sizeof(bytes); offset += 2) {
+        if (offset == offsetof(GEOMETRIC_INFO_T, stripeFields)) {
+            continue;  // stripeFields and fraction are single bytes
+        }
+        std::swap(bytes[offset], bytes[offset + 1]);
+    }
+    std::memcpy(&info, bytes, sizeof(bytes));
+}
+
+RESULT ReadGeometricInfo(const void* block, std::uint64_t size, GEOMETRIC_INFO_T& info, bool* swapped) {
+    if (block == nullptr || size < kGeometricInfoSize) {
+        return ERR_BAD_DATA;
+    }
+    std::memcpy(&info, block, kGeometricInfoSize);
+    const bool foreign = IsForeignByteOrder(block);
+    if (foreign) {
+        SwapGeometricInfo(info);
+    }
+    if (swapped != nullptr) {
+        *swapped = foreign;
+    }
+    return RES_OK;
+}
+
+RESULT CheckPixelBlock(const GEOMETRIC_INFO_T& info, std::uint64_t blockBytes) {
+    return PixelBlockBytes(info) == blockBytes ? RES_OK : ERR_BAD_DATA;
+}
+
+RESULT CheckPixelBlockAtLeast(const GEOMETRIC_INFO_T& info, std::uint64_t blockBytes) {
+    return blockBytes >= PixelBlockBytes(info) ? RES_OK : ERR_BAD_DATA;
+}
+
+void SwapSamples16(void* samples, std::uint64_t count) {
+    auto* bytes = static_cast<unsigned char*>(samples);
+    for (std::uint64_t i = 0; i < count; ++i, bytes += 2) {
+        const unsigned char first = bytes[0];
+        bytes[0] = bytes[1];
+        bytes[1] = first;
+    }
+}
+
+void SwapSamples32(void* samples, std::uint64_t count) {
+    auto* bytes = static_cast<unsigned char*>(samples);
+    for (std::uint64_t i = 0; i < count; ++i, bytes += 4) {
+        std::uint32_t value = 0;
+        std::memcpy(&value, bytes, sizeof(value));
+        value = __builtin_bswap32(value);
+        std::memcpy(bytes, &value, sizeof(value));
+    }
+}
+
+RESULT PixelBlockToHostOrder(void* block, std::uint64_t size, PixelSwap pixels, bool* swapped) {
+    if (swapped != nullptr) {
+        *swapped = false;
+    }
+    GEOMETRIC_INFO_T info{};
+    bool foreign = false;
+    if (const RESULT result = ReadGeometricInfo(block, size, info, &foreign); Failed(result)) {
+        return result;
+    }
+    if (const RESULT result = CheckPixelBlock(info, size); Failed(result)) {
+        return result;
+    }
+    if (!foreign) {
+        return RES_OK;
+    }
+    auto* bytes = static_cast<unsigned char*>(block);
+    std::memcpy(bytes, &info, kGeometricInfoSize);
+    const std::uint64_t samples = std::uint64_t{info.imageWidth} * info.imageHeight;
+    if (pixels != PixelSwap::none && info.pixelSize == 2) {
+        SwapSamples16(bytes + kGeometricInfoSize, samples);
+    } else if (pixels == PixelSwap::float32 && info.pixelSize == 4) {
+        SwapSamples32(bytes + kGeometricInfoSize, samples);
+    }
+    if (swapped != nullptr) {
+        *swapped = true;
+    }
+    return RES_OK;
+}
+
+}  // namespace VEXO
+
+VEXO::RESULT GetBlankPixel(COLOR_SPACE_T colorSpace, void* destination, unsigned short pixelSize) {
+    if (destination == nullptr || pixelSize == 0) {
+        return VEXO::ERR_BAD_PARAMETER;
+    }
+    if (pixelSize > 4) {
+        return VEXO::ERR_UNSUPPORTED_TYPE;
+    }
+    auto* out = static_cast<unsigned char*>(destination);
+    switch (colorSpace) {
+        case COLOR_SPACE_YCBCR601:
+        case COLOR_SPACE_YCBCR_JFIF:
+            if (pixelSize == 1) {
+                out[0] = 0x80;
+            } else if (pixelSize == 2) {
+                const std::uint16_t mid = 0x8000;
+                std::memcpy(out, &mid, sizeof(mid));
+            } else if (pixelSize == 3) {
+                out[0] = 0x00;
+                out[1] = 0x80;
+                out[2] = 0x80;
+            } else {
+                return VEXO::ERR_UNSUPPORTED;
+            }
+            return VEXO::RES_OK;
+        case COLOR_SPACE_RGB:
+            if (pixelSize == 4) {
+                return VEXO::ERR_UNSUPPORTED;
+            }
+            std::memset(out, 0, pixelSize);
+            return VEXO::RES_OK;
+        case COLOR_SPACE_HSV:
+            if (pixelSize != 3) {
+                return VEXO::ERR_UNSUPPORTED;
+            }
+            std::memset(out, 0, pixelSize);
+            return VEXO::RES_OK;
+        case COLOR_SPACE_RGBA:
+            if (pixelSize != 4) {
+                return VEXO::ERR_UNSUPPORTED;
+            }
+            std::memset(out, 0, pixelSize);
+            return VEXO::RES_OK;
+        case COLOR_SPACE_UNDEFINED:
+            return VEXO::ERR_UNSUPPORTED;
+    }
+    return VEXO::RES_OK;
+}
