@@ -10,7 +10,7 @@ class CCrc32Hash final : public CHashFunc {
 public:
     const char* Name() const override { return "CRC32"; }
     void Reset() override { mCrc.Reset(); }
-    std::uint32_t Calc(const void* data, std::size_t size) override {
+    std::uint32_t Update(const void* data, std::size_t size) override {
         return size == 0 ? mCrc.Value() : mCrc.Calc(data, size);
     }
 

@@ -32,10 +32,10 @@ RESULT CFileOutputStream::AppendHash(CHashFunc& hash, HashWriter writer, void* u
         return ERR_CANT_OPEN_FOR_READING;
     }
     hash.Reset();
-    std::uint32_t checksum = hash.Calc(nullptr, 0);
+    std::uint32_t checksum = hash.Update(nullptr, 0);
     std::array<char, 65536> chunk{};
     while (written.read(chunk.data(), chunk.size()) || written.gcount() > 0) {
-        checksum = hash.Calc(chunk.data(), static_cast<std::size_t>(written.gcount()));
+        checksum = hash.Update(chunk.data(), static_cast<std::size_t>(written.gcount()));
     }
     return writer(*this, checksum, userData);
 }
@@ -52,8 +52,7 @@ RESULT CStringOutputStream::AppendHash(CHashFunc& hash, HashWriter writer, void*
         return ERR_BAD_POINTER;
     }
     const std::string text = mStream.str();
-    hash.Reset();
-    const std::uint32_t checksum = text.empty() ? hash.Calc(nullptr, 0) : hash.Calc(text.data(), text.size());
+    const std::uint32_t checksum = hash.Calc(text.data(), text.size());
     return writer(*this, checksum, userData);
 }
 

@@ -431,3 +431,17 @@ TEST_F(TreeFixture, DumpAndReloadThroughFiles) {
     copyRoot->Close();
     std::filesystem::remove_all(dir);
 }
+
+TEST(CHashFuncTest, Crc32InOneRangeOrPieces) {
+    const auto hash = VEXO::CHashFunc::Create("crc32");
+    ASSERT_NE(hash, nullptr);
+    EXPECT_STREQ(hash->Name(), "CRC32");
+    EXPECT_EQ(hash->Calc("123456789", 9), 0xCBF43926U);
+    EXPECT_EQ(hash->Calc("123456789", 9), 0xCBF43926U);  // each Calc stands alone
+    hash->Reset();
+    hash->Update("1234", 4);
+    EXPECT_EQ(hash->Update("56789", 5), 0xCBF43926U);
+    EXPECT_EQ(hash->Calc(nullptr, 0), 0U);
+    EXPECT_EQ(VEXO::CHashFunc::Create("NONE"), nullptr);
+    EXPECT_TRUE(VEXO::CHashFunc::IsNone("none"));
+}
