@@ -20,9 +20,8 @@ RESULT LogFailure(const char* signature, RESULT code, const char* format, ...) {
     const std::string text = platform::VFormat(format, args);
     va_end(args);
 
-    const char* codeText = kUnknownResultText;
-    InterpretResult(code, codeText);
-    morva::internal::log::error("{}: {} (0x{:08X} {})", signature ? signature : "?", text, code, codeText);
+    morva::internal::log::error("{}: {} (0x{:08X} {})", signature ? signature : "?", text, code,
+                                ResultText(code));
     return code;
 }
 

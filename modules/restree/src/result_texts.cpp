@@ -95,7 +95,9 @@ constexpr RESULT kFamilyMask = ~RESULT{0xFFF};
 
 }  // namespace
 
-RESULT InterpretResult(RESULT code, const char*& text) noexcept {
+namespace {
+
+RESULT LookUp(RESULT code, const char*& text) noexcept {
     if (code == RES_OK) {
         return ERR_NOT_FOUND;
     }
@@ -115,10 +117,19 @@ RESULT InterpretResult(RESULT code, const char*& text) noexcept {
     return ERR_NOT_FOUND;
 }
 
+}  // namespace
+
+const char* ResultText(RESULT code) noexcept {
+    const char* text = kUnknownResultText;
+    LookUp(code, text);
+    return text;
+}
+
 }  // namespace VEXO
 
-extern "C" const char* res_interpret_errcode(std::uint32_t code) {
-    const char* text = VEXO::kUnknownResultText;
-    VEXO::InterpretResult(code, text);
-    return text;
+extern "C" std::uint32_t res_interpret_errcode(std::uint32_t code, const char** text) {
+    if (text == nullptr) {
+        return VEXO::ERR_BAD_POINTER;
+    }
+    return VEXO::LookUp(code, *text);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// 32-bit result codes of the image-record and resource-tree library. 0 is success; library codes carry 0x64 in
-// the top byte, then a category byte, then a detail word. Resource codes use 0xAB01xxxx and 0xAB02xxxx.
+// 32-bit result codes of the image-record and resource-tree library. 0 is success; library codes carry 0x64
+// in the top byte, then a category byte, then a detail word. Resource codes use 0xAB01xxxx and 0xAB02xxxx.
 
 #include <cstdint>
 
@@ -87,11 +87,15 @@ inline constexpr RESULT ERR_RES_NO_KEY_MATCH = 0xAB010008;
 inline constexpr RESULT ERR_SET_NOT_LISTED = 0xAB020003;
 inline constexpr RESULT ERR_SET_DUPLICATE = 0xAB020004;
 
-inline constexpr bool Failed(RESULT code) noexcept { return code != RES_OK; }
+inline constexpr bool Failed(RESULT code) noexcept {
+    return code != RES_OK;
+}
 
 }  // namespace VEXO
 
 extern "C" {
-// The fixed English text of a result code; a family row also answers for codes of its family without a row.
-const char* res_interpret_errcode(std::uint32_t code);
+// Sets *text to the fixed English text of a code and returns 0: first the code's own row, then the row of its
+// family (the code with its low 12 bits cleared). Returns 0x640D0000 and leaves *text alone when neither
+// exists (0 never has a text), 0x64070002 for a null text pointer.
+std::uint32_t res_interpret_errcode(std::uint32_t code, const char** text);
 }

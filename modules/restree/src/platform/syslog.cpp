@@ -72,7 +72,7 @@ void SysLogExt::ResultF(RESULT result, unsigned limit, const char* format, ...) 
     va_end(args);
     DropLineEnd(text);
     const char* codeText = nullptr;
-    if (InterpretResult(result, codeText) == RES_OK) {
+    if (res_interpret_errcode(result, &codeText) == RES_OK) {
         morva::internal::log::write(ToSdkLevel(level), "{} (0x{:08X} {})", text, result, codeText);
     } else {
         morva::internal::log::write(ToSdkLevel(level), "{} (0x{:08X})", text, result);

@@ -92,7 +92,7 @@ void DescribeValueNode(CResource& node, int format, bool raw, bool copyValue, bo
         entry.marker = "<?>";
         const char* text = nullptr;
         entry.value =
-            VEXO::InterpretResult(result, text) == VEXO::RES_OK ? std::string("(") + text + ")" : "(error)";
+            res_interpret_errcode(result, &text) == VEXO::RES_OK ? std::string("(") + text + ")" : "(error)";
         return;
     }
     const auto type = value.Type();

@@ -98,9 +98,9 @@ TEST(PlatformResultTexts, EveryRowHasItsExactText) {
     static_assert(std::size(kRows) == 70);
     for (const auto& row : kRows) {
         const char* text = nullptr;
-        EXPECT_EQ(VEXO::InterpretResult(row.code, text), VEXO::RES_OK) << std::hex << row.code;
+        EXPECT_EQ(res_interpret_errcode(row.code, &text), VEXO::RES_OK) << std::hex << row.code;
         EXPECT_STREQ(text, row.text) << std::hex << row.code;
-        EXPECT_STREQ(res_interpret_errcode(row.code), row.text) << std::hex << row.code;
+        EXPECT_STREQ(VEXO::ResultText(row.code), row.text) << std::hex << row.code;
     }
 }
 
@@ -113,7 +113,7 @@ TEST(PlatformResultTexts, FamilyRowsAnswerOnlyForTheirOwnFamily) {
     };
     for (const auto& row : familyCases) {
         const char* text = nullptr;
-        EXPECT_EQ(VEXO::InterpretResult(row.code, text), VEXO::RES_OK) << std::hex << row.code;
+        EXPECT_EQ(res_interpret_errcode(row.code, &text), VEXO::RES_OK) << std::hex << row.code;
         EXPECT_STREQ(text, row.text) << std::hex << row.code;
     }
     // No row and no family row: the masked code must itself be a family row.
@@ -121,10 +121,11 @@ TEST(PlatformResultTexts, FamilyRowsAnswerOnlyForTheirOwnFamily) {
                                           0x64090005, 0xAB010009, 0xA00,      0x02,       0xFFFFFFFF};
     for (const auto code : unknownCodes) {
         const char* text = "untouched";
-        EXPECT_EQ(VEXO::InterpretResult(code, text), VEXO::ERR_NOT_FOUND) << std::hex << code;
+        EXPECT_EQ(res_interpret_errcode(code, &text), VEXO::ERR_NOT_FOUND) << std::hex << code;
         EXPECT_STREQ(text, "untouched");
-        EXPECT_STREQ(res_interpret_errcode(code), VEXO::kUnknownResultText) << std::hex << code;
+        EXPECT_STREQ(VEXO::ResultText(code), VEXO::kUnknownResultText) << std::hex << code;
     }
+    EXPECT_EQ(res_interpret_errcode(0x64070000, nullptr), VEXO::ERR_BAD_POINTER);
 }
 
 VEXO::RESULT FailingOperation(int count) {

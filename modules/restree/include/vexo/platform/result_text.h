@@ -1,15 +1,15 @@
 #pragma once
-// Lookup form of the result-code texts: tells apart codes that have a text from codes that have none.
+// Result-code texts for log lines. res_interpret_errcode (result_codes.h) is the lookup that tells codes with
+// a text from codes without one.
 
 #include <vexo/result_codes.h>
 
 namespace VEXO {
 
-// Sets text to the code's own row or, failing that, its family row and returns RES_OK; returns ERR_NOT_FOUND
-// and leaves text unchanged when neither exists. 0 never has a text.
-RESULT InterpretResult(RESULT code, const char*& text) noexcept;
-
-// Text res_interpret_errcode gives for a code without a row.
+// What ResultText gives for a code that has no text.
 inline constexpr const char* kUnknownResultText = "unknown result code";
+
+// The code's own text or its family's, else kUnknownResultText. Never null.
+const char* ResultText(RESULT code) noexcept;
 
 }  // namespace VEXO
