@@ -1,0 +1,81 @@
+#pragma once
+// CSemaphore: a process-private counting semaphore with logged errors. CProtRsc: the readers/writer guard of
+// one shared object (a system image). Readers share it, a writer holds it alone; a thread may nest read
+// locks, nest write locks and read while it writes, but must not ask for the write lock while it holds only
+// a read lock (it would wait for itself). Waiting writers go before new readers.
+// The small numeric helpers of the measurement code (qksort, usqrt) live in imagefile/quick_sort.h.
+
+#include <cstdint>
+#include <vector>
+
+#include <vexo/result_codes.h>
+
+namespace VEXO {
+
+class CSemaphore {
+public:
+    CSemaphore() = default;
+    CSemaphore(const CSemaphore&) = delete;
+    CSemaphore& operator=(const CSemaphore&) = delete;
+    ~CSemaphore();
+
+    // Creates the semaphore with the initial count (the maximum is not used); ERR_CANNOT_GET_HANDLE on
+    // failure. A second Init replaces the semaphore.
+    RESULT Init(int initialCount, int maximumCount);
+    // Waits without a bound (the time-out is not used); the wait's result, negative on failure.
+    int P(unsigned int timeout = 0);
+    // Posts; 0.
+    int V();
+    bool IsValid() const { return mSemaphore != nullptr; }
+
+private:
+    void Destroy();
+
+    void* mSemaphore = nullptr;  // sem_t, kept out of this header
+};
+
+class CProtRsc {
+public:
+    CProtRsc() = default;
+    CProtRsc(const CProtRsc&) = delete;
+    CProtRsc& operator=(const CProtRsc&) = delete;
+    ~CProtRsc() = default;
+
+    // Sets up the semaphores and the reader list and keeps the resource handed out by the lock calls.
+    RESULT Init(void* resource);
+    // Acquires shared (read) or exclusive (update) access; *resource receives the resource when given.
+    RESULT ReadAlloc(void** resource);
+    void ReadDealloc();
+    RESULT UpdateAlloc(void** resource);
+    void UpdateDealloc();
+
+    int GetNumReading() const { return mReaders; }
+    int GetNumWriting() const { return mWriteLocks; }
+    int GetNumReadWaiting() const { return mReadersWaiting; }
+    int GetNumWriteWaiting() const { return mWritersWaiting; }
+
+    // The thread list: ids of threads holding read access, one slot per access. Entries 0 are free, the
+    // last entry is the end marker; a full list doubles (16 entries grow to 32, 64, ...).
+    void AddReader(unsigned long threadId);
+    void RemoveReader(unsigned long threadId);
+    bool FindReader(unsigned long threadId) const;
+    std::size_t GetThreadListSize() const { return mThreads.size(); }
+
+private:
+    static constexpr std::int64_t kFreeSlot = 0;
+    static constexpr std::int64_t kEndMarker = -1;
+    static constexpr std::size_t kInitialThreadSlots = 16;
+
+    CSemaphore mGuard;       // held while counters and the list change
+    CSemaphore mReaderGate;  // waiting readers sleep here
+    CSemaphore mWriterGate;  // waiting writers sleep here
+    int mReaders = 0;
+    int mWriteLocks = 0;
+    std::vector<std::int64_t> mThreads;
+    std::int64_t mWriter = 0;  // thread holding the write lock, 0 when none
+    int mReadersWaiting = 0;
+    int mWritersWaiting = 0;
+    void* mResource = nullptr;
+};
+
+}  // namespace VEXO
