@@ -94,8 +94,8 @@ VEXO::RESULT ConvertYCBCRtoYCBCR(const YCBCR_T* source, YCBCR_T* destination, CO
 VEXO::RESULT DarkenYCBCR(unsigned int percent, const YCBCR_T* source, YCBCR_T* destination,
                          COLOR_SPACE_T colorSpace);
 
-// Row forms for pixel runs (count pixels; source and destination must not overlap unless identical in the
-// in-place safe YCbCr-to-YCbCr case). Same bytes as the single-colour forms.
+// Row forms for runs of count pixels, same bytes as the single-colour forms. The 3-byte to 3-byte forms may
+// convert in place (source and destination the same buffer); otherwise the two must not overlap.
 void ConvertYCBCRtoRGBRow(const YCBCR_T* source, RGB_T* destination, std::size_t count,
                           COLOR_SPACE_T colorSpace);
 void ConvertYCBCRtoRGBRow(const YCBCR_T* source, RGBA_T* destination, std::size_t count,
