@@ -400,18 +400,16 @@ inline constexpr SI_STRUCT_METADATA_T kMetaGeometricInfo[] = {
     {"frameCtr_MSB", SI_USHORT, SI_FLAG_READ_ONLY, 0}, {nullptr, SI_TYPE_NONE, 0, 0},
 };
 
-inline constexpr std::uint32_t kWritePersistent = SI_FLAG_WRITE | SI_FLAG_PERSISTENT;
-
 inline constexpr SI_STRUCT_METADATA_T kMetaObjectPar[] = {
-    {"emissivity", SI_FLOAT, kWritePersistent, 0},
-    {"objectDistance", SI_FLOAT, kWritePersistent, 0},
-    {"ambTemp", SI_FLOAT, kWritePersistent, 0},
-    {"atmTemp", SI_FLOAT, kWritePersistent, 0},
-    {"extOptTemp", SI_FLOAT, kWritePersistent, 0},
-    {"extOptTransm", SI_FLOAT, kWritePersistent, 0},
-    {"estAtmTransm", SI_FLOAT, kWritePersistent, 0},
-    {"relHum", SI_FLOAT, kWritePersistent, 0},
-    {"convCoeff", SI_FLOAT, kWritePersistent, 0},
+    {"emissivity", SI_FLOAT, SI_FLAG_WRITE_PERSISTENT, 0},
+    {"objectDistance", SI_FLOAT, SI_FLAG_WRITE_PERSISTENT, 0},
+    {"ambTemp", SI_FLOAT, SI_FLAG_WRITE_PERSISTENT, 0},
+    {"atmTemp", SI_FLOAT, SI_FLAG_WRITE_PERSISTENT, 0},
+    {"extOptTemp", SI_FLOAT, SI_FLAG_WRITE_PERSISTENT, 0},
+    {"extOptTransm", SI_FLOAT, SI_FLAG_WRITE_PERSISTENT, 0},
+    {"estAtmTransm", SI_FLOAT, SI_FLAG_WRITE_PERSISTENT, 0},
+    {"relHum", SI_FLOAT, SI_FLAG_WRITE_PERSISTENT, 0},
+    {"convCoeff", SI_FLOAT, SI_FLAG_WRITE_PERSISTENT, 0},
     {SI_PAD_NAME, SI_SLONG, SI_FLAG_READ_ONLY, 3},
     {nullptr, SI_TYPE_NONE, 0, 0},
 };
@@ -510,7 +508,7 @@ inline constexpr SI_STRUCT_METADATA_T kMetaAdjustPar[] = {
     {"ipixUnderflow", SI_USHORT, SI_FLAG_WRITE, 0},
     {"ipixOverflow", SI_USHORT, SI_FLAG_WRITE, 0},
     {"typeOfLcorr", SI_USHORT, SI_FLAG_WRITE, 0},
-    {"typeOfLatchMode", SI_USHORT, kWritePersistent, 0},
+    {"typeOfLatchMode", SI_USHORT, SI_FLAG_WRITE_PERSISTENT, 0},
     {"L", SI_FLOAT, SI_FLAG_WRITE, 0},
     {"Obas", SI_SLONG, SI_FLAG_WRITE, 0},
     {"ATSintegrationTime", SI_FLOAT, SI_FLAG_WRITE, 0},
@@ -521,10 +519,14 @@ inline constexpr SI_STRUCT_METADATA_T kMetaAdjustPar[] = {
 };
 
 inline constexpr SI_STRUCT_METADATA_T kMetaPresPar[] = {
-    {"level", SI_SLONG, SI_FLAG_WRITE, 0},         {"span", SI_SLONG, SI_FLAG_WRITE, 0},
-    {"useHistogram", SI_SSHORT, SI_FLAG_WRITE, 0}, {"useDDE", SI_UCHAR, SI_FLAG_WRITE, 0},
-    {"levelDDE", SI_UCHAR, kWritePersistent, 0},   {"colorDistr", SI_UCHAR, SI_FLAG_WRITE, 32},
-    {SI_PAD_NAME, SI_SLONG, SI_FLAG_READ_ONLY, 0}, {nullptr, SI_TYPE_NONE, 0, 0},
+    {"level", SI_SLONG, SI_FLAG_WRITE, 0},
+    {"span", SI_SLONG, SI_FLAG_WRITE, 0},
+    {"useHistogram", SI_SSHORT, SI_FLAG_WRITE, 0},
+    {"useDDE", SI_UCHAR, SI_FLAG_WRITE, 0},
+    {"levelDDE", SI_UCHAR, SI_FLAG_WRITE_PERSISTENT, 0},
+    {"colorDistr", SI_UCHAR, SI_FLAG_WRITE, 32},
+    {SI_PAD_NAME, SI_SLONG, SI_FLAG_READ_ONLY, 0},
+    {nullptr, SI_TYPE_NONE, 0, 0},
 };
 
 inline constexpr SI_STRUCT_METADATA_T kMetaDisplayPar[] = {
@@ -647,8 +649,6 @@ inline constexpr SI_STRUCT_METADATA_T kMetaWbRbfPar[] = {
 
 #undef TKV_NUMBERED_META
 
-inline constexpr std::uint32_t kWriteSync = SI_FLAG_WRITE | SI_FLAG_SYNC;
-
 inline constexpr SI_STRUCT_METADATA_T kMetaExtendedPresPar[] = {
     {"ddeMethod", SI_USHORT, SI_FLAG_WRITE, 0},
     {"ddeParam0", SI_USHORT, SI_FLAG_WRITE, 0},
@@ -663,24 +663,22 @@ inline constexpr SI_STRUCT_METADATA_T kMetaExtendedPresPar[] = {
     {"ddeParam9", SI_USHORT, SI_FLAG_WRITE, 0},
     {"ddeParam10", SI_USHORT, SI_FLAG_WRITE, 0},
     {"useDiff", SI_USHORT, SI_FLAG_WRITE, 0},
-    {"diffImageDelta", SI_USHORT, kWriteSync, 0},
+    {"diffImageDelta", SI_USHORT, SI_FLAG_WRITE_SYNC, 0},
     {"gasDetectLowpassThres", SI_USHORT, SI_FLAG_WRITE, 0},
     {"gasDetectEdgeThres", SI_USHORT, SI_FLAG_WRITE, 0},
-    {"gasDetectDynRange", SI_USHORT, kWriteSync, 0},
+    {"gasDetectDynRange", SI_USHORT, SI_FLAG_WRITE_SYNC, 0},
     {"imageRot", SI_USHORT, SI_FLAG_WRITE, 0},
     {SI_PAD_NAME, SI_SLONG, SI_FLAG_READ_ONLY, 3},
     {nullptr, SI_TYPE_NONE, 0, 0},
 };
-
-inline constexpr std::uint32_t kWriteUnchanged = SI_FLAG_WRITE | SI_FLAG_WRITE_UNCHANGED;
 
 inline constexpr SI_STRUCT_METADATA_T kMetaBasicImageExtraInfo[] = {
     {"levelP", SI_DOUBLE, SI_FLAG_WRITE, 0},
     {"levelT", SI_DOUBLE, SI_FLAG_WRITE, 0},
     {"spanP", SI_DOUBLE, SI_FLAG_WRITE, 0},
     {"spanT", SI_DOUBLE, SI_FLAG_WRITE, 0},
-    {"low", SI_SLONG, kWriteUnchanged, 0},
-    {"high", SI_SLONG, kWriteUnchanged, 0},
+    {"low", SI_SLONG, SI_FLAG_WRITE_ALWAYS, 0},
+    {"high", SI_SLONG, SI_FLAG_WRITE_ALWAYS, 0},
     {"lowP", SI_DOUBLE, SI_FLAG_WRITE, 0},
     {"lowT", SI_DOUBLE, SI_FLAG_WRITE, 0},
     {"highP", SI_DOUBLE, SI_FLAG_WRITE, 0},

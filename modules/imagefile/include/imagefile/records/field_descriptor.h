@@ -32,6 +32,10 @@ inline constexpr std::uint32_t SI_FLAG_WRITE = 0x2;
 inline constexpr std::uint32_t SI_FLAG_PERSISTENT = 0x4;
 inline constexpr std::uint32_t SI_FLAG_WRITE_UNCHANGED = 0x8;
 inline constexpr std::uint32_t SI_FLAG_SYNC = 0x10;
+// The combinations the record tables use besides the single bits.
+inline constexpr std::uint32_t SI_FLAG_WRITE_PERSISTENT = SI_FLAG_WRITE | SI_FLAG_PERSISTENT;
+inline constexpr std::uint32_t SI_FLAG_WRITE_ALWAYS = SI_FLAG_WRITE | SI_FLAG_WRITE_UNCHANGED;
+inline constexpr std::uint32_t SI_FLAG_WRITE_SYNC = SI_FLAG_WRITE | SI_FLAG_SYNC;
 
 inline constexpr const char* SI_PAD_NAME = "***PAD***";
 

@@ -86,16 +86,14 @@ constexpr std::size_t FusionDataSizeOfRevision(std::uint32_t revision) {
     return revision >= 101 && revision <= 103 ? kFusionDataSize : 0;
 }
 
-inline constexpr std::uint32_t kFusionWritePersistent = SI_FLAG_WRITE | SI_FLAG_PERSISTENT;
-
 inline constexpr SI_STRUCT_METADATA_T kMetaFusionData[] = {
     {"zoomFactor", SI_FLOAT, SI_FLAG_WRITE, 0},
     {"xpanVal", SI_SSHORT, SI_FLAG_WRITE, 0},
     {"ypanVal", SI_SSHORT, SI_FLAG_WRITE, 0},
-    {"firstFusionX", SI_USHORT, kFusionWritePersistent, 0},
-    {"lastFusionX", SI_USHORT, kFusionWritePersistent, 0},
-    {"firstFusionY", SI_USHORT, kFusionWritePersistent, 0},
-    {"lastFusionY", SI_USHORT, kFusionWritePersistent, 0},
+    {"firstFusionX", SI_USHORT, SI_FLAG_WRITE_PERSISTENT, 0},
+    {"lastFusionX", SI_USHORT, SI_FLAG_WRITE_PERSISTENT, 0},
+    {"firstFusionY", SI_USHORT, SI_FLAG_WRITE_PERSISTENT, 0},
+    {"lastFusionY", SI_USHORT, SI_FLAG_WRITE_PERSISTENT, 0},
     {"swapPattern", SI_USHORT, SI_FLAG_WRITE, 0},
     {"colorMode", SI_UCHAR, SI_FLAG_WRITE, 0},
     {"useBlending", SI_UCHAR, SI_FLAG_WRITE, 0},
@@ -115,8 +113,8 @@ inline constexpr SI_STRUCT_METADATA_T kMetaFusionData[] = {
     {"refIRY3", SI_SSHORT, SI_FLAG_READ_ONLY, 0},
     {"fusionLevel", SI_SLONG, SI_FLAG_WRITE, 0},
     {"fusionSpan", SI_ULONG, SI_FLAG_WRITE, 0},
-    {"fusionMode", SI_UCHAR, kFusionWritePersistent, 0},
-    {"useLevelSpan", SI_UCHAR, kFusionWritePersistent, 0},
+    {"fusionMode", SI_UCHAR, SI_FLAG_WRITE_PERSISTENT, 0},
+    {"useLevelSpan", SI_UCHAR, SI_FLAG_WRITE_PERSISTENT, 0},
     {"originalMode", SI_UCHAR, SI_FLAG_WRITE, 0},
     {SI_PAD_NAME, SI_UCHAR, SI_FLAG_WRITE, 0},
     {"validModes", SI_ULONG, SI_FLAG_WRITE, 0},

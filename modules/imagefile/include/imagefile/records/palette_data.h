@@ -77,12 +77,10 @@ constexpr std::size_t PaletteDataSize(std::uint16_t noOfColors) {
     return kPaletteHeaderSize + kPaletteColorSize * noOfColors;
 }
 
-inline constexpr std::uint32_t kPaletteWritePersistent = SI_FLAG_WRITE | SI_FLAG_PERSISTENT;
-
 inline constexpr SI_STRUCT_METADATA_T kMetaPaletteData[] = {
     {"noOfColors", SI_USHORT, SI_FLAG_READ_ONLY, 0},
     {"noOfConstants", SI_USHORT, SI_FLAG_READ_ONLY, 0},
-    {"reversed", SI_UCHAR, kPaletteWritePersistent, 0},
+    {"reversed", SI_UCHAR, SI_FLAG_WRITE_PERSISTENT, 0},
     {"useExtremes", SI_UCHAR, SI_FLAG_WRITE, 0},
     {"aboveSpanColorY", SI_UCHAR, SI_FLAG_WRITE, 0},
     {"aboveSpanColorCr", SI_UCHAR, SI_FLAG_WRITE, 0},
