@@ -102,6 +102,26 @@ TEST(PixelTransform, FlipTypes) {
     }
 }
 
+TEST(PixelTransform, FlipOfWideRowsMatchesThePixelOrder) {
+    // Rows long enough for the 16-byte reversal plus a tail.
+    for (const std::uint16_t pixelSize : {1, 2, 3, 4}) {
+        for (const int type : {1, 3}) {
+            const CResourceValue source = SpreadBlock(37, 2, pixelSize);
+            CResourceValue out = Empty();
+            ASSERT_EQ(FlipImage(source, type, out), VEXO::RES_OK);
+            Pixels expected;
+            for (int y = 0; y < 2; ++y) {
+                const int sourceRow = type == 1 ? y : 1 - y;
+                for (int x = 0; x < 37; ++x) {
+                    expected.push_back(static_cast<std::uint32_t>(sourceRow * 37 + (36 - x) + 1));
+                }
+            }
+            EXPECT_EQ(PixelsOf(out), SpreadAll(expected, pixelSize))
+                << "pixel size " << pixelSize << " type " << type;
+        }
+    }
+}
+
 TEST(PixelTransform, HalfTurnTwiceGivesTheStart) {
     const CResourceValue source = SpreadBlock(5, 3, 3);
     CResourceValue once = Empty();

@@ -2,6 +2,7 @@
 // specialised by pixel size and the rotation walks the image in tiles so both sides stay in cache.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include <imagefile/pixel_transform.h>
@@ -81,6 +82,46 @@ void MirrorRow(const unsigned char* in, std::size_t width, unsigned char* out, C
     for (std::size_t x = 0; x < width; ++x, out += pixel) {
         from -= pixel;
         copy(out, from);
+    }
+}
+
+// 16 bytes reversed in pixels of 1, 2 or 4 bytes with shifts and a lane shuffle (plain SSE2 code on x86-64).
+using Lanes = std::uint32_t __attribute__((vector_size(16)));
+using HalfLanes = std::uint16_t __attribute__((vector_size(16)));
+
+Lanes ReverseLanes(Lanes v) {
+    return __builtin_shufflevector(v, v, 3, 2, 1, 0);
+}
+Lanes ReverseHalves(Lanes v) {
+    return ReverseLanes((v << 16) | (v >> 16));
+}
+Lanes ReverseBytes(Lanes v) {
+    HalfLanes halves;
+    std::memcpy(&halves, &v, sizeof(v));
+    halves = (halves << 8) | (halves >> 8);
+    std::memcpy(&v, &halves, sizeof(v));
+    return ReverseHalves(v);
+}
+
+template <std::size_t PixelSize>
+void MirrorRow(const unsigned char* in, std::size_t width, unsigned char* out,
+               PixelCopy<PixelSize> copy) requires(PixelSize == 1 || PixelSize == 2 || PixelSize == 4) {
+    constexpr std::size_t kPerVector = sizeof(Lanes) / PixelSize;
+    std::size_t x = 0;
+    for (; x + kPerVector <= width; x += kPerVector) {
+        Lanes v;
+        std::memcpy(&v, in + (width - x - kPerVector) * PixelSize, sizeof(v));
+        if constexpr (PixelSize == 1) {
+            v = ReverseBytes(v);
+        } else if constexpr (PixelSize == 2) {
+            v = ReverseHalves(v);
+        } else {
+            v = ReverseLanes(v);
+        }
+        std::memcpy(out + x * PixelSize, &v, sizeof(v));
+    }
+    for (; x < width; ++x) {
+        copy(out + x * PixelSize, in + (width - 1 - x) * PixelSize);
     }
 }
 
