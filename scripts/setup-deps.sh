@@ -7,6 +7,7 @@ packages=(
   libspdlog-dev libfmt-dev libutfcpp-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libomp-dev zlib1g-dev
+  libminizip-dev
 )
 
 missing=()

@@ -241,8 +241,6 @@ private:
     RESULT RemoveMatch(PartMatch match, std::uint32_t key, bool freeValue);
     void Unlink(PART_T* part, PART_T* previous, bool freeValue);
     static void Release(PART_T* part, bool freeValue);
-    RESULT ReadWith(CFileFormat& format, CFileFormat::FILEFORMAT_T mode, const char* label,
-                    RESULT (*read)(CFileFormat&, CImageBuffer&, void*), void* source);
 
     PART_T* mHead = nullptr;
     PART_T* mTail = nullptr;
@@ -251,6 +249,7 @@ private:
     std::uint32_t mReadFlags = 0;
     CFileFormat::FILEFORMAT_T mFileMode = CFileFormat::FILEFORMAT_QVZ;
     std::unique_ptr<CFileFormat> mCachedFormat;  // format object of the path read last
+    std::string mCachedPath;                     // the path mCachedFormat read
     CText mName;
     CText mPath;
     PIXEL_PROPERTIES_T mPropertiesByType[kPartTypeCount];

@@ -5,6 +5,8 @@
 // a read lock (it would wait for itself). Waiting writers go before new readers.
 // The small numeric helpers of the measurement code (qksort, usqrt) live in imagefile/quick_sort.h.
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -49,13 +51,15 @@ public:
     RESULT UpdateAlloc(void** resource);
     void UpdateDealloc();
 
-    int GetNumReading() const { return mReaders; }
-    int GetNumWriting() const { return mWriteLocks; }
-    int GetNumReadWaiting() const { return mReadersWaiting; }
-    int GetNumWriteWaiting() const { return mWritersWaiting; }
+    // Snapshots of the counters, safe to read from any thread.
+    int GetNumReading() const { return mReaders.load(); }
+    int GetNumWriting() const { return mWriteLocks.load(); }
+    int GetNumReadWaiting() const { return mReadersWaiting.load(); }
+    int GetNumWriteWaiting() const { return mWritersWaiting.load(); }
 
     // The thread list: ids of threads holding read access, one slot per access. Entries 0 are free, the
-    // last entry is the end marker; a full list doubles (16 entries grow to 32, 64, ...).
+    // last entry is the end marker; a full list doubles (16 entries grow to 32, 64, ...). The lock calls
+    // keep it under the guard; called directly, the caller serialises.
     void AddReader(unsigned long threadId);
     void RemoveReader(unsigned long threadId);
     bool FindReader(unsigned long threadId) const;
@@ -69,12 +73,13 @@ private:
     CSemaphore mGuard;       // held while counters and the list change
     CSemaphore mReaderGate;  // waiting readers sleep here
     CSemaphore mWriterGate;  // waiting writers sleep here
-    int mReaders = 0;
-    int mWriteLocks = 0;
+    // Changed only under mGuard; atomic so the getters may read them without it.
+    std::atomic<int> mReaders{0};
+    std::atomic<int> mWriteLocks{0};
     std::vector<std::int64_t> mThreads;
     std::int64_t mWriter = 0;  // thread holding the write lock, 0 when none
-    int mReadersWaiting = 0;
-    int mWritersWaiting = 0;
+    std::atomic<int> mReadersWaiting{0};
+    std::atomic<int> mWritersWaiting{0};
     void* mResource = nullptr;
 };
 

@@ -1,0 +1,15 @@
+// Makers of the formats that are not built into the library yet: their modes answer "unsupported" until
+// each format's own source defines its maker (and its definition here is removed).
+
+#include <imagefile/fileformat.h>
+
+namespace VEXO {
+
+CFileFormat* NewJPEGfileFormat() {
+    return nullptr;
+}
+CFileFormat* NewPNGfileFormat() {
+    return nullptr;
+}
+
+}  // namespace VEXO
