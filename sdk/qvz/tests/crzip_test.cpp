@@ -50,7 +50,10 @@ TEST_F(CRZipTest, ReadsEntriesFromFileAndMemoryInStoredOrder) {
 
     CRZip fromFile(temp.path() / "a.zip");
     CRZip fromMemory(archive.data(), archive.size());
-    for (CRZip* reader : {&fromFile, &fromMemory}) {
+    // Callers also hand character buffers with 32-bit sizes.
+    const std::string asText(archive.begin(), archive.end());
+    CRZip fromText(asText.data(), static_cast<std::uint32_t>(asText.size()));
+    for (CRZip* reader : {&fromFile, &fromMemory, &fromText}) {
         ASSERT_TRUE(reader->isOpened());
         const auto entries = walk(*reader);
         ASSERT_EQ(entries.size(), 5U);
