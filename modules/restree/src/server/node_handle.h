@@ -1,0 +1,82 @@
+#pragma once
+// An opened tree node that closes itself, and the small steps the configuration services repeat.
+
+#include <vexo/resource.h>
+#include <vexo/resource_tree.h>
+#include <vexo/server_resource.h>
+
+namespace VEXO::server {
+
+class OpenedNode {
+public:
+    OpenedNode() = default;
+    explicit OpenedNode(CResource* node) : mNode(node) {}
+    OpenedNode(OpenedNode&& other) noexcept : mNode(other.mNode) { other.mNode = nullptr; }
+    OpenedNode& operator=(OpenedNode&& other) noexcept {
+        if (this != &other) {
+            Close();
+            mNode = other.mNode;
+            other.mNode = nullptr;
+        }
+        return *this;
+    }
+    OpenedNode(const OpenedNode&) = delete;
+    OpenedNode& operator=(const OpenedNode&) = delete;
+    ~OpenedNode() { Close(); }
+
+    CResource* get() const { return mNode; }
+    CResource* operator->() const { return mNode; }
+    explicit operator bool() const { return mNode != nullptr; }
+    CResource** out() {
+        Close();
+        return &mNode;
+    }
+    RESULT Close() {
+        const RESULT result = mNode != nullptr ? mNode->Close() : RES_OK;
+        mNode = nullptr;
+        return result;
+    }
+
+private:
+    CResource* mNode = nullptr;
+};
+
+// The node at an absolute path, or below base when base is given.
+inline RESULT OpenPath(CResourceTree& tree, CResource* base, const CResourcePath& path, OpenedNode& node) {
+    return base != nullptr ? tree.OpenResource(base, path, node.out()) : tree.OpenResource(path, node.out());
+}
+
+// base followed by a relative path ("." + "caps.hw" gives ".caps.hw").
+inline CResourcePath Below(const CResourcePath& base, const char* relative) {
+    CResourcePath path(base);
+    path.Append(CResourcePath(relative));
+    return path;
+}
+
+// The named child of parent, opened; made (as a plain node with those attributes) when it is missing and
+// parent is a server node. A failure to add is answered through result; null then.
+inline OpenedNode OpenOrAddChild(CResource* parent, const char* name, unsigned attributes,
+                                 RESULT* result = nullptr) {
+    OpenedNode child;
+    if (parent == nullptr) {
+        return child;
+    }
+    if (parent->OpenChild(CResourcePath(name), child.out()) == RES_OK) {
+        return child;
+    }
+    auto* server = dynamic_cast<CServerResource*>(parent);
+    if (server == nullptr) {
+        return child;
+    }
+    auto* made = new CServerResource(CResourcePath(name), CResource::RES_ENTRY, attributes);
+    const RESULT added = AddChildAndOpen(server, made, nullptr);
+    if (result != nullptr) {
+        *result = added;
+    }
+    if (added == RES_OK) {
+        return OpenedNode(made);
+    }
+    return child;
+}
+
+}  // namespace VEXO::server
