@@ -1,0 +1,122 @@
+// Reading and writing image buffers through the dispatch, with the container as the format.
+
+#include <imagefile/image_buffer.h>
+
+#include <imagefile/qvz_format.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using VEXO::CFileFormat;
+using VEXO::CImageBuffer;
+using VEXO::CResourceValue;
+
+QVZ_TAG_MAIN_T Tag(int tag) {
+    return static_cast<QVZ_TAG_MAIN_T>(tag);
+}
+
+std::string Bytes(const CImageBuffer& buffer, int tag) {
+    CResourceValue* value = nullptr;
+    if (buffer.GetPartValue(Tag(tag), value) != VEXO::RES_OK) {
+        return "<missing>";
+    }
+    char* bytes = nullptr;
+    unsigned size = 0;
+    unsigned revision = 0;
+    value->GetTransparent(&bytes, size, revision, CResourceValue::COPY_REFERENCE);
+    return std::string(bytes, size);
+}
+
+// A container image of two record blocks; the first names the image.
+void Fill(CImageBuffer& buffer, const std::string& label) {
+    buffer.RemoveParts();
+    buffer.AllowRadiometricFormats(true);
+    ASSERT_EQ(buffer.SetFileMode(CFileFormat::FILEFORMAT_QVZ), VEXO::RES_OK);
+    ASSERT_EQ(buffer.AddPart(Tag(33), 1, label.data(), static_cast<unsigned>(label.size()), 100,
+                             CResourceValue::COPY_OWN),
+              VEXO::RES_OK);
+    ASSERT_EQ(buffer.AddPart(Tag(34), 1, "palette!", 8, 100, CResourceValue::COPY_OWN), VEXO::RES_OK);
+}
+
+class ImageBufferIo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "tkv-buffer-io-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        path = (folder / "image.qvz").string();
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    fs::path folder;
+    std::string path;
+};
+
+TEST_F(ImageBufferIo, MemoryAndStreamRoundTrips) {
+    CImageBuffer written;
+    Fill(written, "img-0");
+    char* block = nullptr;
+    unsigned size = 0;
+    ASSERT_EQ(written.WriteBuffer(&block, size), VEXO::RES_OK);
+    const std::unique_ptr<char[]> owned(block);
+
+    CImageBuffer read(CImageBuffer::READ_LOAD_PARTS);
+    ASSERT_EQ(read.ReadBuffer(block, size), VEXO::RES_OK);
+    EXPECT_STREQ(read.GetName().AsChar(), "<memory>");
+    EXPECT_STREQ(read.GetPath().AsChar(), "<memory>");
+    EXPECT_EQ(read.GetFileMode(), CFileFormat::FILEFORMAT_QVZ);
+    EXPECT_EQ(Bytes(read, 33), "img-0");
+    EXPECT_EQ(Bytes(read, 34), "palette!");
+
+    std::stringstream stream;
+    ASSERT_EQ(written.WriteStream(stream), VEXO::RES_OK);
+    EXPECT_EQ(stream.str(), std::string(block, size));
+    CImageBuffer fromStream(CImageBuffer::READ_LOAD_PARTS);
+    ASSERT_EQ(fromStream.ReadStream(stream), VEXO::RES_OK);
+    EXPECT_STREQ(fromStream.GetName().AsChar(), "<stream>");
+    EXPECT_EQ(Bytes(fromStream, 33), "img-0");
+    std::istringstream single(std::string(block, size));
+    EXPECT_EQ(fromStream.GetNoOfImages(single), 1u);
+}
+
+TEST_F(ImageBufferIo, SequenceFileReadImageByImage) {
+    CImageBuffer written;
+    for (int i = 0; i < 3; ++i) {
+        Fill(written, "img-" + std::to_string(i));
+        ASSERT_EQ(written.WriteFile(path.c_str(),
+                                    i == 0 ? CFileFormat::OVERWRITE_REFUSE : CFileFormat::OVERWRITE_APPEND),
+                  VEXO::RES_OK)
+            << i;
+    }
+    EXPECT_STREQ(written.GetPath().AsChar(), path.c_str());
+    EXPECT_STREQ(written.GetName().AsChar(), "/image.qvz");
+
+    CImageBuffer read(CImageBuffer::READ_LOAD_PARTS);
+    EXPECT_EQ(read.GetNoOfImages(path.c_str()), 3u);
+    for (const unsigned index : {2u, 0u, 1u}) {
+        ASSERT_EQ(read.ReadFile(path.c_str(), index), VEXO::RES_OK) << index;
+        EXPECT_EQ(Bytes(read, 33), "img-" + std::to_string(index));
+        EXPECT_STREQ(read.GetPath().AsChar(), path.c_str());
+    }
+    EXPECT_NE(read.ReadFile(path.c_str(), 7), VEXO::RES_OK);
+
+    // Replacing the file: the new single image is what a fresh read finds.
+    Fill(written, "fresh");
+    ASSERT_EQ(written.WriteFile(path.c_str(), CFileFormat::OVERWRITE_REPLACE), VEXO::RES_OK);
+    EXPECT_EQ(written.WriteFile(path.c_str(), CFileFormat::OVERWRITE_REFUSE), VEXO::ERR_DUPLICATED_FILENAME);
+    CImageBuffer again(CImageBuffer::READ_LOAD_PARTS);
+    EXPECT_EQ(again.GetNoOfImages(path.c_str()), 1u);
+    ASSERT_EQ(again.ReadFile(path.c_str()), VEXO::RES_OK);
+    EXPECT_EQ(Bytes(again, 33), "fresh");
+    EXPECT_EQ(fs::directory_iterator(folder)->path().filename(), "image.qvz");
+}
+
+}  // namespace
