@@ -130,21 +130,33 @@ RGB565_T PackRgb565(const RGB_T& rgb) {
 }  // namespace
 
 RESULT ConvertYCBCRtoRGB(const YCBCR_T* source, RGB_T* destination, COLOR_SPACE_T colorSpace) {
+    if (source == nullptr || destination == nullptr) {
+        return VEXO::ERR_BAD_POINTER;
+    }
     YccToRgb(TablesFor(colorSpace), *source, destination->R, destination->G, destination->B);
     return RES_OK;
 }
 
 RESULT ConvertYCBCRtoRGB(const YCBCR_T* source, RGBA_T* destination, COLOR_SPACE_T colorSpace) {
+    if (source == nullptr || destination == nullptr) {
+        return VEXO::ERR_BAD_POINTER;
+    }
     YccToRgb(TablesFor(colorSpace), *source, destination->R, destination->G, destination->B);
     return RES_OK;
 }
 
 RESULT ConvertYCBCRtoRGB(const YCBCR_T* source, BGRA_T* destination, COLOR_SPACE_T colorSpace) {
+    if (source == nullptr || destination == nullptr) {
+        return VEXO::ERR_BAD_POINTER;
+    }
     YccToRgb(TablesFor(colorSpace), *source, destination->R, destination->G, destination->B);
     return RES_OK;
 }
 
 RESULT ConvertYCBCRtoRGB(const YCBCR_T* source, RGB565_T* destination, COLOR_SPACE_T colorSpace) {
+    if (source == nullptr || destination == nullptr) {
+        return VEXO::ERR_BAD_POINTER;
+    }
     RGB_T rgb;
     YccToRgb(TablesFor(colorSpace), *source, rgb.R, rgb.G, rgb.B);
     *destination = PackRgb565(rgb);
@@ -152,27 +164,42 @@ RESULT ConvertYCBCRtoRGB(const YCBCR_T* source, RGB565_T* destination, COLOR_SPA
 }
 
 RESULT ConvertRGBtoYCBCR(const RGB_T* source, YCBCR_T* destination, COLOR_SPACE_T colorSpace) {
+    if (source == nullptr || destination == nullptr) {
+        return VEXO::ERR_BAD_POINTER;
+    }
     *destination = RgbToYcc(RgbTablesFor(colorSpace), source->R, source->G, source->B);
     return RES_OK;
 }
 
 RESULT ConvertRGBtoYCBCR(const RGBA_T* source, YCBCR_T* destination, COLOR_SPACE_T colorSpace) {
+    if (source == nullptr || destination == nullptr) {
+        return VEXO::ERR_BAD_POINTER;
+    }
     *destination = RgbToYcc(RgbTablesFor(colorSpace), source->R, source->G, source->B);
     return RES_OK;
 }
 
 RESULT ConvertRGBtoYCBCR(const BGRA_T* source, YCBCR_T* destination, COLOR_SPACE_T colorSpace) {
+    if (source == nullptr || destination == nullptr) {
+        return VEXO::ERR_BAD_POINTER;
+    }
     *destination = RgbToYcc(RgbTablesFor(colorSpace), source->R, source->G, source->B);
     return RES_OK;
 }
 
 RESULT ConvertRGBtoYCBCR(const RGB565_T* source, YCBCR_T* destination, COLOR_SPACE_T colorSpace) {
+    if (source == nullptr || destination == nullptr) {
+        return VEXO::ERR_BAD_POINTER;
+    }
     const RGB_T rgb = UnpackRgb565(*source);
     *destination = RgbToYcc(RgbTablesFor(colorSpace), rgb.R, rgb.G, rgb.B);
     return RES_OK;
 }
 
 RESULT ConvertHSVtoRGB(const HSV_T* source, RGB_T* destination) {
+    if (source == nullptr || destination == nullptr) {
+        return VEXO::ERR_BAD_POINTER;
+    }
     const int s = source->S;
     const int v = source->V;
     if (s == 0) {
@@ -193,6 +220,9 @@ RESULT ConvertHSVtoRGB(const HSV_T* source, RGB_T* destination) {
 }
 
 RESULT ConvertRGBtoHSV(const RGB_T* source, HSV_T* destination) {
+    if (source == nullptr || destination == nullptr) {
+        return VEXO::ERR_BAD_POINTER;
+    }
     const int r = source->R;
     const int g = source->G;
     const int b = source->B;
@@ -228,12 +258,18 @@ RESULT ConvertRGBtoHSV(const RGB_T* source, HSV_T* destination) {
 }
 
 RESULT ConvertHSVtoYCBCR(const HSV_T* source, YCBCR_T* destination, COLOR_SPACE_T colorSpace) {
+    if (source == nullptr || destination == nullptr) {
+        return VEXO::ERR_BAD_POINTER;
+    }
     RGB_T rgb;
     ConvertHSVtoRGB(source, &rgb);
     return ConvertRGBtoYCBCR(&rgb, destination, colorSpace);
 }
 
 RESULT ConvertYCBCRtoHSV(const YCBCR_T* source, HSV_T* destination, COLOR_SPACE_T colorSpace) {
+    if (source == nullptr || destination == nullptr) {
+        return VEXO::ERR_BAD_POINTER;
+    }
     RGB_T rgb;
     ConvertYCBCRtoRGB(source, &rgb, colorSpace);
     return ConvertRGBtoHSV(&rgb, destination);
@@ -241,6 +277,9 @@ RESULT ConvertYCBCRtoHSV(const YCBCR_T* source, HSV_T* destination, COLOR_SPACE_
 
 RESULT ConvertYCBCRtoYCBCR(const YCBCR_T* source, YCBCR_T* destination, COLOR_SPACE_T sourceSpace,
                            COLOR_SPACE_T destinationSpace) {
+    if (source == nullptr || destination == nullptr) {
+        return VEXO::ERR_BAD_POINTER;
+    }
     const int y = source->Y;
     const int cb = source->Cb;
     const int cr = source->Cr;
@@ -263,6 +302,9 @@ RESULT ConvertYCBCRtoYCBCR(const YCBCR_T* source, YCBCR_T* destination, COLOR_SP
 
 RESULT DarkenYCBCR(unsigned int percent, const YCBCR_T* source, YCBCR_T* destination,
                    COLOR_SPACE_T colorSpace) {
+    if (source == nullptr || destination == nullptr) {
+        return VEXO::ERR_BAD_POINTER;
+    }
     if (percent > 100) {
         return VEXO::ERR_BAD_DATA;
     }

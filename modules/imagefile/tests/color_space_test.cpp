@@ -296,6 +296,11 @@ TEST(ColorSpace, Darken) {
     DarkenYCBCR(0, &colour, &out, COLOR_SPACE_YCBCR601);
     EXPECT_EQ(Of(out), Of(colour));
 
+    EXPECT_EQ(DarkenYCBCR(10, nullptr, &out, COLOR_SPACE_YCBCR601), VEXO::ERR_BAD_POINTER);
+    EXPECT_EQ(ConvertYCBCRtoRGB(&colour, static_cast<RGB_T*>(nullptr), COLOR_SPACE_YCBCR601),
+              VEXO::ERR_BAD_POINTER);
+    EXPECT_EQ(ConvertRGBtoHSV(nullptr, nullptr), VEXO::ERR_BAD_POINTER);
+
     YCBCR_T untouched{1, 2, 3};
     EXPECT_EQ(DarkenYCBCR(101, &colour, &untouched, COLOR_SPACE_YCBCR601), VEXO::ERR_BAD_DATA);
     EXPECT_EQ(Of(untouched), Triple(1, 2, 3));

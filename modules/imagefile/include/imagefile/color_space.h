@@ -1,8 +1,9 @@
 #pragma once
 // Colour records of the image-record library and the fixed integer conversions between them. Visual pixels,
 // palettes and colour tables are 8-bit YCbCr; the formulas decide the bytes stored in files, so they are
-// exact. The single-colour functions return a 32-bit result code (0 unless stated); the row forms convert
-// whole pixel runs through precomputed tables and give the same bytes as the single-colour forms.
+// exact. The single-colour functions return a 32-bit result code (0 unless stated; ERR_BAD_POINTER for a null
+// source or destination); the row forms convert whole pixel runs through precomputed tables and give the same
+// bytes as the single-colour forms.
 
 #include <cstddef>
 #include <cstdint>
