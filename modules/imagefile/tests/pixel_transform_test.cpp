@@ -415,6 +415,15 @@ TEST(PixelTransform, UpscaleOfASinglePixelIsFlat) {
     CResourceValue out = Empty();
     ASSERT_EQ(RescaleImage(source, 3, 2, out, nullptr, nullptr, nullptr, COLOR_SPACE_RGB), VEXO::RES_OK);
     EXPECT_EQ(PixelsOf(out), Pixels(6, 4321));
+
+    // The measurement radius grows with the image but stays within its 16 bits.
+    GEOMETRIC_INFO_T record = VEXO::MakeGeometricInfo(1, 1, 2);
+    record.minMeasRadius = 60000;
+    CResourceValue larger = Empty();
+    ASSERT_EQ(RescaleImage(MakeBlock(record, [](int, int) { return 1; }), 2, 2, larger, nullptr, nullptr,
+                           nullptr, COLOR_SPACE_RGB),
+              VEXO::RES_OK);
+    EXPECT_EQ(InfoOf(larger).minMeasRadius, 0xFFFF);
 }
 
 TEST(PixelTransform, UpscaleOfColourPixelsLetterboxes) {

@@ -74,7 +74,9 @@ void CompleteRecord(const GEOMETRIC_INFO_T& sourceInfo, const Letterbox& box, GE
     info.lastValidX = static_cast<std::uint16_t>(box.left + box.contentW - 1);
     info.firstValidY = static_cast<std::uint16_t>(box.top);
     info.lastValidY = static_cast<std::uint16_t>(box.top + box.contentH - 1);
-    info.minMeasRadius = static_cast<std::uint16_t>(static_cast<int>(sourceInfo.minMeasRadius * box.r));
+    // Up to 65535 x 65535 does not fit an int; the radius is limited to what the record holds.
+    const auto radius = static_cast<std::int64_t>(static_cast<float>(sourceInfo.minMeasRadius) * box.r);
+    info.minMeasRadius = static_cast<std::uint16_t>(std::min<std::int64_t>(radius, 0xFFFF));
     info.pixelSize = sourceInfo.pixelSize;
 }
 
