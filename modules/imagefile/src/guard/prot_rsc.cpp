@@ -22,8 +22,10 @@ private:
     int mOld;
 };
 
+// Asked once per thread: the kernel id costs a system call, and a thread keeps its id.
 std::int64_t CurrentThread() {
-    return static_cast<std::int64_t>(GetCurrentThreadId());
+    thread_local const auto id = static_cast<std::int64_t>(GetCurrentThreadId());
+    return id;
 }
 
 }  // namespace
