@@ -244,6 +244,7 @@ TEST_F(SafeOutput, ReplaceSwapsInTheCompleteFileAndLeavesOtherFilesAlone) {
 }
 
 struct FailureCase {
+    const char* name;
     ByteFormat::Failure failure;
     RESULT expected;
 };
@@ -274,10 +275,12 @@ TEST_P(SafeOutputFailure, AFailedAppendIsCutBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Writers, SafeOutputFailure,
-    ::testing::Values(FailureCase{ByteFormat::Failure::code, VEXO::ERR_CANT_COMPRESS},
-                      FailureCase{ByteFormat::Failure::exception, VEXO::ERR_UNDEFINED},
-                      FailureCase{ByteFormat::Failure::badAlloc, VEXO::ERR_OUT_OF_MEMORY},
-                      FailureCase{ByteFormat::Failure::silentStreamError, VEXO::ERR_CANT_WRITE_FILE}));
+    ::testing::Values(FailureCase{"code", ByteFormat::Failure::code, VEXO::ERR_CANT_COMPRESS},
+                      FailureCase{"exception", ByteFormat::Failure::exception, VEXO::ERR_UNDEFINED},
+                      FailureCase{"badAlloc", ByteFormat::Failure::badAlloc, VEXO::ERR_OUT_OF_MEMORY},
+                      FailureCase{"silentStreamError", ByteFormat::Failure::silentStreamError,
+                                  VEXO::ERR_CANT_WRITE_FILE}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SafeOutput, AppendAndInPlace) {
     WriteAll(target, "OLD:");
