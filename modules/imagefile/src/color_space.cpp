@@ -51,6 +51,19 @@ const YccToRgbTables& TablesFor(COLOR_SPACE_T colorSpace) {
     return colorSpace == COLOR_SPACE_YCBCR_JFIF ? kFullToRgb : kStudioToRgb;
 }
 
+// Limits a shifted sum to 0-255 by look-up. The sums of both ranges, shifted, lie within -277 to 535.
+constexpr int kClampOffset = 384;
+constexpr std::array<std::uint8_t, 1024> MakeClampTable() {
+    std::array<std::uint8_t, 1024> table{};
+    for (int i = 0; i < 1024; ++i) {
+        table[static_cast<std::size_t>(i)] = ClampByte(i - kClampOffset);
+    }
+    return table;
+}
+constexpr std::array<std::uint8_t, 1024> kClamp = MakeClampTable();
+static_assert((-70766 >> 8) + kClampOffset >= 0 &&
+              ((298 * 255 + 517 * 255 - 70766) >> 8) + kClampOffset < 1024);
+
 // The one per-pixel step of every YCbCr to RGB form.
 inline void YccToRgb(const YccToRgbTables& t, const YCBCR_T& in, std::uint8_t& r, std::uint8_t& g,
                      std::uint8_t& b) {
@@ -58,9 +71,10 @@ inline void YccToRgb(const YccToRgbTables& t, const YCBCR_T& in, std::uint8_t& r
     const int y = t.y[in.Y];
     const int cb = in.Cb;
     const int cr = in.Cr;
-    r = ClampByte((y + t.rCr[cr]) >> 8);
-    g = ClampByte((y + t.gCb[cb] + t.gCr[cr]) >> 8);
-    b = ClampByte((y + t.bCb[cb]) >> 8);
+    const std::uint8_t* clamp = kClamp.data() + kClampOffset;
+    r = clamp[(y + t.rCr[cr]) >> 8];
+    g = clamp[(y + t.gCb[cb] + t.gCr[cr]) >> 8];
+    b = clamp[(y + t.bCb[cb]) >> 8];
 }
 
 struct RgbToYccTables {
@@ -326,31 +340,31 @@ RESULT DarkenYCBCR(unsigned int percent, const YCBCR_T* source, YCBCR_T* destina
 void ConvertYCBCRtoRGBRow(const YCBCR_T* source, RGB_T* destination, std::size_t count,
                           COLOR_SPACE_T colorSpace) {
     const YccToRgbTables& t = TablesFor(colorSpace);
-    for (std::size_t i = 0; i < count; ++i) {
-        YccToRgb(t, source[i], destination[i].R, destination[i].G, destination[i].B);
+    for (const YCBCR_T* end = source + count; source != end; ++source, ++destination) {
+        YccToRgb(t, *source, destination->R, destination->G, destination->B);
     }
 }
 
 void ConvertYCBCRtoRGBRow(const YCBCR_T* source, RGBA_T* destination, std::size_t count,
                           COLOR_SPACE_T colorSpace) {
     const YccToRgbTables& t = TablesFor(colorSpace);
-    for (std::size_t i = 0; i < count; ++i) {
-        YccToRgb(t, source[i], destination[i].R, destination[i].G, destination[i].B);
+    for (const YCBCR_T* end = source + count; source != end; ++source, ++destination) {
+        YccToRgb(t, *source, destination->R, destination->G, destination->B);
     }
 }
 
 void ConvertYCBCRtoRGBRow(const YCBCR_T* source, BGRA_T* destination, std::size_t count,
                           COLOR_SPACE_T colorSpace) {
     const YccToRgbTables& t = TablesFor(colorSpace);
-    for (std::size_t i = 0; i < count; ++i) {
-        YccToRgb(t, source[i], destination[i].R, destination[i].G, destination[i].B);
+    for (const YCBCR_T* end = source + count; source != end; ++source, ++destination) {
+        YccToRgb(t, *source, destination->R, destination->G, destination->B);
     }
 }
 
 void ConvertRGBtoYCBCRRow(const RGB_T* source, YCBCR_T* destination, std::size_t count,
                           COLOR_SPACE_T colorSpace) {
     const RgbToYccTables& t = RgbTablesFor(colorSpace);
-    for (std::size_t i = 0; i < count; ++i) {
-        destination[i] = RgbToYcc(t, source[i].R, source[i].G, source[i].B);
+    for (const RGB_T* end = source + count; source != end; ++source, ++destination) {
+        *destination = RgbToYcc(t, source->R, source->G, source->B);
     }
 }
