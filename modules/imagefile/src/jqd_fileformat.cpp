@@ -152,7 +152,9 @@ RESULT CJQDfileFormat::ReadFileCommon(CImageBuffer& buffer, unsigned /*imageInde
             }
         }
         auto* list = new char[tags.empty() ? 1 : tags.size() * sizeof(std::uint16_t)];
-        std::memcpy(list, tags.data(), tags.size() * sizeof(std::uint16_t));
+        if (!tags.empty()) {
+            std::memcpy(list, tags.data(), tags.size() * sizeof(std::uint16_t));
+        }
         const RESULT result = buffer.AddPart(CImageBuffer::PART_JQD_TAG_LIST, list,
                                              static_cast<unsigned>(tags.size() * sizeof(std::uint16_t)), 0,
                                              CResourceValue::COPY_TAKE_OVER);

@@ -283,7 +283,9 @@ RESULT CQVZfileFormat::ReadFileCommon(CImageBuffer& buffer, unsigned /*imageInde
             }
         }
         auto* list = new char[tags.empty() ? 1 : tags.size() * sizeof(std::uint16_t)];
-        std::memcpy(list, tags.data(), tags.size() * sizeof(std::uint16_t));
+        if (!tags.empty()) {
+            std::memcpy(list, tags.data(), tags.size() * sizeof(std::uint16_t));
+        }
         const RESULT result =
             buffer.AddPart(CImageBuffer::PART_QVZ_TAG_LIST, list, static_cast<unsigned>(tags.size() * 2), 0,
                            CResourceValue::COPY_TAKE_OVER);
