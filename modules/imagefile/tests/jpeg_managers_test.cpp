@@ -231,6 +231,14 @@ TEST(JpegManagers, PicturesRoundTripThroughMemoryAndStreams) {
     EXPECT_EQ(fromStream.width, 300u);
     EXPECT_EQ(fromStream.height, 200u);
     EXPECT_EQ(fromStream.warnings, 0);
+
+    // A stream that throws on its short last read and on failed seeks reads the same.
+    std::istringstream throwing(written);
+    throwing.exceptions(std::ios::failbit | std::ios::badbit);
+    const Decoded fromThrowing = DecodeStream(throwing);
+    EXPECT_EQ(fromThrowing.result, RES_OK);
+    EXPECT_EQ(fromThrowing.height, 200u);
+    EXPECT_EQ(fromThrowing.warnings, 0);
 }
 
 TEST(JpegManagers, CutOffPicturesEndWithAWarning) {
@@ -326,6 +334,7 @@ TEST(JpegManagers, SkippingBeyondTheBufferSeeks) {
 TEST(JpegManagers, StreamEndsWithAnEndOfImageMarker) {
     const std::vector<std::uint8_t> data = {1, 2, 3};
     std::istringstream stream = StreamOf(data);
+    stream.exceptions(std::ios::failbit | std::ios::badbit);
     StreamProbe probe{&stream};
     ProbeCore(&probe, [](j_decompress_ptr cinfo, StreamProbe* p) {
         unsigned long position = 0;

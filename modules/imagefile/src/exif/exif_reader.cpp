@@ -15,7 +15,6 @@ namespace {
 
 // EXIF nests IFD0, the Exif IFD and the maker note; anything deeper is not worth following.
 constexpr unsigned kMaxDepth = 8;
-constexpr std::uint32_t kMissingValue = CExifWalker::kMissingValue;
 
 }  // namespace
 
@@ -71,7 +70,7 @@ bool CExifWalker::ReadEntry(std::uint64_t position, Entry& entry) const {
     entry.tag = Inside(position, 2) ? Read16(position) : 0;
     entry.type = Inside(position + 2, 2) ? Read16(position + 2) : 0;
     entry.count = Inside(position + 4, 4) ? Read32(position + 4) : 0;
-    entry.valueField = Inside(position + 8, 4) ? Read32(position + 8) : kMissingValue;
+    entry.valueField = Inside(position + 8, 4) ? Read32(position + 8) : CExifWalker::kMissingValue;
     // FLOAT and DOUBLE are not read; an unknown type or SSHORT ends the walk of the IFD.
     if (entry.type == 0 || entry.type == 8 || entry.type > 10) {
         return false;
@@ -119,7 +118,7 @@ std::uint32_t CExifWalker::WalkIfd(std::uint32_t ifdOffset, bool gps, unsigned d
 
 std::uint32_t CExifWalker::IntegerValue(const Entry& entry) const noexcept {
     if (!Inside(entry.position + 8, 4)) {
-        return kMissingValue;
+        return CExifWalker::kMissingValue;
     }
     const std::uint64_t at = entry.valuePosition;
     switch (entry.type) {
@@ -127,12 +126,12 @@ std::uint32_t CExifWalker::IntegerValue(const Entry& entry) const noexcept {
         case 2:
         case 6:
         case 7:
-            return Inside(at, 1) ? mData[at] : kMissingValue;
+            return Inside(at, 1) ? mData[at] : CExifWalker::kMissingValue;
         case 3:
-            return Inside(at, 2) ? Read16(at) : kMissingValue;
+            return Inside(at, 2) ? Read16(at) : CExifWalker::kMissingValue;
         case 4:
         case 9:
-            return Inside(at, 4) ? Read32(at) : kMissingValue;
+            return Inside(at, 4) ? Read32(at) : CExifWalker::kMissingValue;
         default:
             return entry.valueField;
     }

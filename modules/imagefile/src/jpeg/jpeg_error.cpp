@@ -31,19 +31,25 @@ constexpr const char* kNames80[] = {
 
 static_assert(std::size(kInstalledNames) == JMSG_LASTMSGCODE, "message list does not match the library's");
 
-constexpr auto kNumbers80 = [] {
-    std::array<short, std::size(kInstalledNames)> numbers{};
-    for (std::size_t i = 0; i < std::size(kInstalledNames); ++i) {
-        numbers[i] = -1;
-        for (std::size_t j = 0; j < std::size(kNames80); ++j) {
-            if (std::string_view(kInstalledNames[i]) == std::string_view(kNames80[j])) {
-                numbers[i] = static_cast<short>(j);
-                break;
+using Numbers = std::array<short, std::size(kInstalledNames)>;
+
+// The libjpeg 8 number of every installed message, matched by name once.
+const Numbers& Numbers80() {
+    static const Numbers numbers = [] {
+        Numbers table{};
+        for (std::size_t i = 0; i < std::size(kInstalledNames); ++i) {
+            table[i] = -1;
+            for (std::size_t j = 0; j < std::size(kNames80); ++j) {
+                if (std::string_view(kInstalledNames[i]) == std::string_view(kNames80[j])) {
+                    table[i] = static_cast<short>(j);
+                    break;
+                }
             }
         }
-    }
+        return table;
+    }();
     return numbers;
-}();
+}
 
 void LogJpegMessage(j_common_ptr cinfo, morva::LogLevel level) {
     if (!morva::internal::log::shouldLog(level)) {
@@ -64,10 +70,11 @@ void OutputMessage(j_common_ptr cinfo) {
 namespace VEXO {
 
 int JpegMessageNumber80(int messageCode) noexcept {
-    if (messageCode < 0 || static_cast<std::size_t>(messageCode) >= kNumbers80.size()) {
+    const Numbers& numbers = Numbers80();
+    if (messageCode < 0 || static_cast<std::size_t>(messageCode) >= numbers.size()) {
         return -1;
     }
-    return kNumbers80[static_cast<std::size_t>(messageCode)];
+    return numbers[static_cast<std::size_t>(messageCode)];
 }
 
 RESULT JpegMessageResult(int messageCode) noexcept {

@@ -36,22 +36,28 @@ std::size_t ReadSome(std::istream* in, JOCTET* buffer, std::size_t size) noexcep
     }
     try {
         in->read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(size));
-        const std::streamsize got = in->gcount();
-        return got > 0 ? static_cast<std::size_t>(got) : 0;
     } catch (...) {
-        return 0;
+        // A stream that throws on a short read still tells how much it read.
     }
+    const std::streamsize got = in->gcount();
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
 // Moves forward; a stream that cannot go that far is left at its end, so the next fill finds nothing.
 void SeekForward(std::istream& in, std::uint64_t distance) noexcept {
+    bool moved = false;
     try {
         ClearAfterShortRead(in);
         in.seekg(static_cast<std::streamoff>(distance), std::ios::cur);
-        if (in.fail() && !in.bad()) {
-            in.clear();
-            in.seekg(0, std::ios::end);
-        }
+        moved = !in.fail();
+    } catch (...) {
+    }
+    if (moved) {
+        return;
+    }
+    try {
+        ClearAfterShortRead(in);
+        in.seekg(0, std::ios::end);
     } catch (...) {
     }
 }
