@@ -27,7 +27,8 @@ struct EXIF_WRITE_INPUT_T {
     std::size_t thumbnailLength = 0;
 };
 
-// The TIFF data of the segment. ERR_BAD_DATA for a record whose makerDataSize exceeds its makerData.
+// The TIFF data of the segment. ERR_BAD_DATA for a record whose makerDataSize exceeds its makerData,
+// ERR_OUT_OF_RANGE for a thumbnail longer than a segment.
 RESULT BuildExifTiff(const _exif_data_t& record, const EXIF_WRITE_INPUT_T& input,
                      std::vector<std::uint8_t>& tiff);
 

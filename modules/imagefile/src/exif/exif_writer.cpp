@@ -236,6 +236,10 @@ RESULT BuildExifTiff(const _exif_data_t& record, const EXIF_WRITE_INPUT_T& input
     if (record.makerDataSize > sizeof(record.makerData)) {
         return VEXO_FAIL(ERR_BAD_DATA, "makerDataSize %u exceeds the maker data", record.makerDataSize);
     }
+    if (input.thumbnail != nullptr && input.thumbnailLength > kExifMaxTiffSize) {
+        return VEXO_FAIL(ERR_OUT_OF_RANGE, "thumbnail of %zu bytes does not fit one segment",
+                         input.thumbnailLength);
+    }
     try {
         BuildTiff(record, input, tiff);
     } catch (const std::bad_alloc&) {
