@@ -1,6 +1,8 @@
 // Reads arbitrary bytes as a container from memory: image 0, the image count, the last image and the one
-// after it. An image that reads is written again and must read back with the same blocks.
+// after it. An image that reads is written again and must read back with the same blocks; a map it holds
+// is read and evaluated.
 
+#include <imagefile/correction_map.h>
 #include <imagefile/image_buffer.h>
 #include <imagefile/qvz_fileformat.h>
 #include <vexo/memory_streams.h>
@@ -84,6 +86,25 @@ void CheckRoundTrip(const VEXO::CImageBuffer& read) {
     }
 }
 
+void EvaluateMap(const VEXO::CImageBuffer& buffer) {
+    VEXO::CMap map(VEXO::CMap::MAP_TYPE_NONE);
+    if (map.Read(buffer) != VEXO::RES_OK) {
+        return;
+    }
+    unsigned short median = 0;
+    unsigned short high = 0;
+    unsigned short low = 0;
+    unsigned short average = 0;
+    double mean = 0;
+    map.GetMedian(map.GetRect(), &median, &high, &low, 0.0, 0.1);
+    map.GetAverage(&average);
+    map.GetAverage(&mean);
+    map.GetStdDev(&mean);
+    map.GetCRC();
+    map.Flip(VEXO::CMap::ORIGIN_BOTTOM_RIGHT);
+    map.DownSample(1);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -95,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VEXO::CQVZfileFormat reader;
     if (reader.ReadFile(*buffer, bytes, static_cast<unsigned>(size), 0) == VEXO::RES_OK) {
         CheckRoundTrip(*buffer);
+        EvaluateMap(*buffer);
     }
 
     VEXO::CMemoryInputStreambuf memory(bytes, bytes + size);

@@ -11,6 +11,8 @@
 #include <map>
 #include <string>
 
+#include <imagefile/correction_map.h>
+
 #include "qvz_test_support.h"
 
 namespace {
@@ -63,6 +65,18 @@ std::map<std::string, Bytes> Seeds() {
                 Image(plain, bigNoCrc, 16, {{1, 1}, {33, 1}})});
     seeds["sequence_plain_le_crc.qvz"] =
         Concat({Image(plain, littleCrc, 17, {{53, 1}}), Image(plain, littleCrc, 18, {{53, 1}})});
+    for (const auto type : {VEXO::CMap::MAP_TYPE_5, VEXO::CMap::MAP_TYPE_FLOAT}) {
+        VEXO::CVexoRect rect;
+        rect.Set(3, 4, 6, 6);
+        VEXO::CMap map(type, rect, CText("seed"), 7);
+        map.Fill(0x1234);
+        char* bytes = nullptr;
+        unsigned size = 0;
+        map.Write(&bytes, size);
+        seeds[type == VEXO::CMap::MAP_TYPE_FLOAT ? "map_float.qvz" : "map_words.qvz"] =
+            Bytes(bytes, bytes + size);
+        delete[] bytes;
+    }
     return seeds;
 }
 
