@@ -1,2 +1,0 @@
-// Replaced as the resource tree lands.
-namespace VEXO {}
