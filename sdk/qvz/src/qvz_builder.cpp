@@ -158,10 +158,10 @@ std::uint8_t* blockOf(std::vector<std::uint8_t>& buffer, std::uint32_t index) {
     return buffer.data() + readAt<tagVEXOFILEINDEX>(buffer, entryOffset(index)).dataOffset;
 }
 
-// Sizes the pixel block of entry i, advances or sets its frame counter and downloads the pixels when a
-// source is given.
+// Sizes the pixel block of entry i, sets its frame counter (or advances it when frameCounter is null) and
+// downloads the pixels when a source is given.
 void fillPixelBlock(std::vector<std::uint8_t>& buffer, std::uint32_t index, Size size,
-                    std::optional<std::uint16_t> frameCounter, const filterChain::Buffer* pixels) {
+                    const std::uint16_t* frameCounter, const filterChain::Buffer* pixels) {
     std::uint8_t* block = blockOf(buffer, index);
     GEOMETRIC_INFO_T geometry;
     std::memcpy(&geometry, block, sizeof geometry);
@@ -193,8 +193,8 @@ std::vector<std::uint8_t> buildQvz(std::string_view creator, const filterChain::
     const std::optional<Size> irSize = ir != nullptr ? std::optional<Size>(ir->getSize()) : std::nullopt;
     buffer = allocateQvz(creator, irSize, visualSize, parts, std::move(buffer));
 
-    const std::optional<std::uint16_t> frameCounter =
-        basic != nullptr ? std::optional<std::uint16_t>(basic->geometricInfo.frameCtr) : std::nullopt;
+    const std::uint16_t basicFrameCounter = basic != nullptr ? basic->geometricInfo.frameCtr : 0;
+    const std::uint16_t* frameCounter = basic != nullptr ? &basicFrameCounter : nullptr;
     std::uint32_t entry = 0;
     if (ir != nullptr) {
         fillPixelBlock(buffer, entry++, *irSize, frameCounter, ir);

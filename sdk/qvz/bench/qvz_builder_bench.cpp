@@ -1,0 +1,77 @@
+// Building the in-memory container of a live frame. With the previous frame's vector handed back in, a
+// 640 x 480 IR frame plus basic and fusion records costs one pass over the pixels (the download) and no
+// allocation: reported as a ratio to a memcpy of the same container bytes. The first frame (a fresh vector)
+// is measured apart.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include <filter_chain/buffer.h>
+#include <qvz/default_records.h>
+#include <qvz/qvz_builder.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Host pixels copied row by row, as a host buffer downloads.
+class HostPixels : public morva::filterChain::Buffer {
+public:
+    HostPixels(int width, int height, int bytesPerPixel)
+        : Buffer(width, height),
+          bytesPerPixel_(bytesPerPixel),
+          pixels_(static_cast<std::size_t>(width) * height * bytesPerPixel, 0x42) {}
+
+    morva::Result<void> download(std::uint8_t* data, int stride, int width, int height) const override {
+        const std::size_t row = static_cast<std::size_t>(width) * bytesPerPixel_;
+        for (int y = 0; y < height; ++y) {
+            std::memcpy(data + static_cast<std::size_t>(y) * stride, pixels_.data() + y * row, row);
+        }
+        return {};
+    }
+
+private:
+    int bytesPerPixel_;
+    std::vector<std::uint8_t> pixels_;
+};
+
+void BM_CreateQvzReusingTheFrameBuffer(benchmark::State& state) {
+    const HostPixels ir(640, 480, 2);
+    const BASIC_IMAGE_DATA_T basic = morva::qvz::createDefaultBasicData({640, 480});
+    const FUSION_DATA_T fusion = morva::qvz::createDefaultFusionData(basic);
+    std::vector<std::uint8_t> frame = morva::qvz::createQvz("bench", &ir, nullptr, &basic, &fusion, {});
+    std::vector<std::uint8_t> copy(frame.size());
+    double buildSeconds = 0;
+    double copySeconds = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        frame = morva::qvz::createQvz("bench", &ir, nullptr, &basic, &fusion, std::move(frame));
+        benchmark::DoNotOptimize(frame.data());
+        const auto built = Clock::now();
+        std::memcpy(copy.data(), frame.data(), frame.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+        const auto copied = Clock::now();
+        const double buildTime = std::chrono::duration<double>(built - start).count();
+        buildSeconds += buildTime;
+        copySeconds += std::chrono::duration<double>(copied - built).count();
+        state.SetIterationTime(buildTime);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * frame.size()));
+    state.counters["ratio_to_memcpy"] = copySeconds > 0 ? buildSeconds / copySeconds : 0;
+}
+BENCHMARK(BM_CreateQvzReusingTheFrameBuffer)->UseManualTime();
+
+void BM_CreateQvzFirstFrame(benchmark::State& state) {
+    const HostPixels ir(640, 480, 2);
+    const BASIC_IMAGE_DATA_T basic = morva::qvz::createDefaultBasicData({640, 480});
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(morva::qvz::createQvz("bench", &ir, nullptr, &basic, nullptr, {}));
+    }
+}
+BENCHMARK(BM_CreateQvzFirstFrame);
+
+}  // namespace
