@@ -152,6 +152,8 @@ private:
     unsigned RightsFor(const USER_IDENT_T* user) const;
     std::recursive_mutex& StructureLock() const;
     RESULT CheckUsable() const;
+    // ERR_UNSUPPORTED without subscriptions, ERR_PERMISSION_DENIED without the get right.
+    RESULT CheckSubscrAllowed(const USER_IDENT_T* user) const;
     CServerResource* FindChildLocked(std::string_view name) const;
     CServerResource* WalkLocked(std::string_view path) const;
     void LinkChildLocked(CServerResource* child, CServerResource* before);

@@ -715,14 +715,18 @@ bool CServerResource::IsPersistentToRoot() const {
     return true;
 }
 
-RESULT CServerResource::AddSubscr(RES_SUBSCR_T kind, unsigned long destination, unsigned short port,
-                                  unsigned code, unsigned long userValue, RES_SUBSCR_T replyKind,
-                                  unsigned replyValue, unsigned timeMs, const USER_IDENT_T* user) {
+RESULT CServerResource::CheckSubscrAllowed(const USER_IDENT_T* user) const {
     if (!IsSubscrSupported()) {
         return ERR_UNSUPPORTED;
     }
-    if (!IsGetAllowed(user)) {
-        return ERR_PERMISSION_DENIED;
+    return IsGetAllowed(user) ? RES_OK : ERR_PERMISSION_DENIED;
+}
+
+RESULT CServerResource::AddSubscr(RES_SUBSCR_T kind, unsigned long destination, unsigned short port,
+                                  unsigned code, unsigned long userValue, RES_SUBSCR_T replyKind,
+                                  unsigned replyValue, unsigned timeMs, const USER_IDENT_T* user) {
+    if (const RESULT result = CheckSubscrAllowed(user); result != RES_OK) {
+        return result;
     }
     CSubscriber subscriber;
     subscriber.kind = kind;
@@ -738,11 +742,8 @@ RESULT CServerResource::AddSubscr(RES_SUBSCR_T kind, unsigned long destination, 
 
 RESULT CServerResource::AddInfoSubscr(RES_SUBSCR_T kind, unsigned long destination, unsigned short port,
                                       unsigned code, unsigned long userValue, const USER_IDENT_T* user) {
-    if (!IsSubscrSupported()) {
-        return ERR_UNSUPPORTED;
-    }
-    if (!IsGetAllowed(user)) {
-        return ERR_PERMISSION_DENIED;
+    if (const RESULT result = CheckSubscrAllowed(user); result != RES_OK) {
+        return result;
     }
     CSubscriber subscriber;
     subscriber.kind = kind;
@@ -764,11 +765,8 @@ RESULT CServerResource::AddCallbackSubscr(SubscrCallback callback, unsigned code
     if (!callback) {
         return ERR_BAD_PARAMETER;
     }
-    if (!IsSubscrSupported()) {
-        return ERR_UNSUPPORTED;
-    }
-    if (!IsGetAllowed(user)) {
-        return ERR_PERMISSION_DENIED;
+    if (const RESULT result = CheckSubscrAllowed(user); result != RES_OK) {
+        return result;
     }
     CSubscriber subscriber;
     subscriber.code = code;
