@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -93,24 +94,50 @@ std::size_t entryOffset(std::uint32_t index) {
     return VEXO::QVZ_INDEX_OFFSET + std::size_t{index} * VEXO::QVZ_INDEX_ENTRY_SIZE;
 }
 
-// Whether a buffer of the right size holds this layout, so that its index and blocks can be reused as they
-// are; anything else (a buffer of another origin that happens to have the size) is rebuilt.
+using Prefix = std::array<std::uint8_t, kDataStart>;
+
+// Header and index of the layout; unused entries zero.
+Prefix headerAndIndex(std::string_view creator, const Layout& layout) {
+    Prefix prefix{};
+    tagVEXOFILEHEAD header{};
+    std::memcpy(&header.formatId, VEXO::QVZ_MAGIC, sizeof VEXO::QVZ_MAGIC);
+    std::memcpy(header.creator, creator.data(), std::min(creator.size(), kCreatorLength));
+    header.version = VEXO::QVZ_VERSION_PLAIN;
+    header.indexOffset = VEXO::QVZ_INDEX_OFFSET;
+    header.indexEntries = layout.count;
+    header.nextIndexId = layout.count + 1;
+    header.swapIndicator = VEXO::QVZ_SWAP_LITTLE_ENDIAN;
+    std::memcpy(prefix.data(), &header, sizeof header);
+
+    for (std::uint32_t i = 0; i < layout.count; ++i) {
+        const Block& block = layout.blocks[i];
+        tagVEXOFILEINDEX entry{};
+        entry.mainTag = block.mainTag;
+        entry.subTag = block.subTag;
+        entry.version = block.version;
+        entry.dataOffset = block.offset;
+        entry.dataSize = block.size;
+        std::memcpy(prefix.data() + entryOffset(i), &entry, sizeof entry);
+    }
+    return prefix;
+}
+
+// Whether a buffer holds exactly this layout (its creator aside), so that it can be reused as it is. Anything
+// else, such as a buffer of another origin that happens to have the size, is rebuilt: its index would send
+// the builders elsewhere, and a stale sub tag or checksum would make the container unreadable.
 bool holdsLayout(const std::vector<std::uint8_t>& buffer, const Layout& layout) {
-    if (buffer.size() != layout.totalSize || !isHeaderQvz(buffer.data())) {
+    if (buffer.size() != layout.totalSize) {
         return false;
     }
-    const auto header = readAt<tagVEXOFILEHEAD>(buffer, 0);
-    if (header.indexOffset != VEXO::QVZ_INDEX_OFFSET || header.indexEntries != layout.count ||
-        header.swapIndicator != VEXO::QVZ_SWAP_LITTLE_ENDIAN) {
+    const std::string_view creator(
+        reinterpret_cast<const char*>(buffer.data()) + offsetof(tagVEXOFILEHEAD, creator),
+        sizeof tagVEXOFILEHEAD::creator);
+    const Prefix expected = headerAndIndex(creator, layout);
+    if (std::memcmp(buffer.data(), expected.data(), expected.size()) != 0) {
         return false;
     }
     for (std::uint32_t i = 0; i < layout.count; ++i) {
         const Block& block = layout.blocks[i];
-        const auto entry = readAt<tagVEXOFILEINDEX>(buffer, entryOffset(i));
-        if (entry.mainTag != block.mainTag || entry.dataOffset != block.offset ||
-            entry.dataSize != block.size) {
-            return false;
-        }
         if (block.pixelSize != 0) {
             const auto geometry = readAt<GEOMETRIC_INFO_T>(buffer, block.offset);
             if (geometry.pixelSize != block.pixelSize || geometry.imageWidth != block.pixels.width ||
@@ -124,26 +151,10 @@ bool holdsLayout(const std::vector<std::uint8_t>& buffer, const Layout& layout) 
 
 void writeLayout(std::vector<std::uint8_t>& buffer, std::string_view creator, const Layout& layout) {
     buffer.assign(layout.totalSize, 0);
-
-    tagVEXOFILEHEAD header{};
-    std::memcpy(&header.formatId, VEXO::QVZ_MAGIC, sizeof VEXO::QVZ_MAGIC);
-    std::memcpy(header.creator, creator.data(), std::min(creator.size(), kCreatorLength));
-    header.version = VEXO::QVZ_VERSION_PLAIN;
-    header.indexOffset = VEXO::QVZ_INDEX_OFFSET;
-    header.indexEntries = layout.count;
-    header.nextIndexId = layout.count + 1;
-    header.swapIndicator = VEXO::QVZ_SWAP_LITTLE_ENDIAN;
-    writeAt(buffer, 0, header);
-
+    const Prefix prefix = headerAndIndex(creator, layout);
+    std::memcpy(buffer.data(), prefix.data(), prefix.size());
     for (std::uint32_t i = 0; i < layout.count; ++i) {
         const Block& block = layout.blocks[i];
-        tagVEXOFILEINDEX entry{};
-        entry.mainTag = block.mainTag;
-        entry.subTag = block.subTag;
-        entry.version = block.version;
-        entry.dataOffset = block.offset;
-        entry.dataSize = block.size;
-        writeAt(buffer, entryOffset(i), entry);
         if (block.pixelSize != 0) {
             GEOMETRIC_INFO_T geometry{};
             geometry.pixelSize = block.pixelSize;

@@ -166,6 +166,9 @@ TEST(AllocateQvz, ReusesABufferOfItsOwnLayoutAndRebuildsAnyOther) {
         allocateQvz("second", Size{3, 4}, std::nullopt, bothRecords, {});
     ASSERT_EQ(transposed.size(), fresh.size());
     EXPECT_EQ(allocateQvz("second", Size{4, 3}, std::nullopt, bothRecords, transposed), fresh);
+    std::vector<std::uint8_t> staleSubTag = reused;
+    staleSubTag[64 + 2] = 4;  // the IR entry claims JPEG-LS pixels
+    EXPECT_EQ(allocateQvz("second", Size{4, 3}, std::nullopt, bothRecords, staleSubTag), fresh);
 }
 
 TEST(AllocateQvz, RefusesSizesTheContainerCannotHold) {
