@@ -28,10 +28,10 @@ constexpr EnumFlags<AllocatePart> operator|(AllocatePart a, AllocatePart b) noex
 
 // The container laid out for the given parts: a 64-byte header, four index entries and the blocks back to
 // back, in the order IR, visual, basic data, fusion; blocks zero except the pixel blocks' geometry. When the
-// buffer already holds exactly that layout (same size, entries and pixel geometry), it is returned
-// unchanged with its content; otherwise it is replaced by a fresh one. Sizes outside 1 to 65535 throw
-// std::invalid_argument like setGeometricSize; a container above INT32_MAX bytes throws
-// std::invalid_argument.
+// buffer already holds exactly that layout (the size, the header and index as written here, its creator
+// aside, and the pixel blocks' size), it is returned unchanged with its content; otherwise it is replaced by
+// a fresh one. Sizes outside 1 to 65535 throw std::invalid_argument like setGeometricSize; a container above
+// INT32_MAX bytes throws std::invalid_argument.
 std::vector<std::uint8_t> allocateQvz(std::string_view creator, std::optional<Size> irSize,
                                       std::optional<Size> visualSize, EnumFlags<AllocatePart> parts,
                                       std::vector<std::uint8_t> buffer);
