@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libomp-dev zlib1g-dev libjpeg62-turbo-dev
   libminizip-dev
-  libpng-dev libcharls-dev pngcheck
+  libpng-dev libcharls-dev pngcheck unzip
 )
 
 missing=()

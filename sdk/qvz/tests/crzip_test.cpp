@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,41 @@ TEST_F(CRZipTest, ReadsEntriesFromFileAndMemoryInStoredOrder) {
         EXPECT_TRUE(entries[4].data.empty());
         EXPECT_FALSE(reader->lastEntryFailed());
         EXPECT_FALSE(reader->unzipNextFile());
+    }
+}
+
+// Info-ZIP's unzip is an independent reader: every entry we hand out must be the bytes it prints.
+std::string unzipPrint(const std::filesystem::path& archive, const std::string& entry) {
+    const std::string command = "unzip -p '" + archive.string() + "' '" + entry + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return "<popen failed>";
+    }
+    std::string output;
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
+        output.append(chunk, n);
+    }
+    return ::pclose(pipe) == 0 ? output : "<unzip failed>";
+}
+
+TEST_F(CRZipTest, EntriesMatchWhatUnzipPrints) {
+    std::string varied;
+    for (int i = 0; i < 70000; ++i) {
+        varied.push_back(static_cast<char>((i * 131) ^ (i >> 7)));
+    }
+    ZipBuilder zip(temp.path() / "a.zip");
+    zip.add("text.txt", "thermal\npalette\n").add("data/varied.bin", varied).add("stored.raw", "as is", true);
+    zip.finish();
+
+    CRZip reader(temp.path() / "a.zip");
+    ASSERT_TRUE(reader.isOpened());
+    const auto entries = walk(reader);
+    ASSERT_EQ(entries.size(), 3U);
+    for (const auto& entry : entries) {
+        EXPECT_EQ(std::string(entry.data.begin(), entry.data.end()),
+                  unzipPrint(temp.path() / "a.zip", entry.name))
+            << entry.name;
     }
 }
 
