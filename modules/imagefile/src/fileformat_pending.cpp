@@ -5,9 +5,6 @@
 
 namespace VEXO {
 
-CFileFormat* NewJPEGfileFormat() {
-    return nullptr;
-}
 CFileFormat* NewPNGfileFormat() {
     return nullptr;
 }
