@@ -1,7 +1,6 @@
 #include <qvz/qvz_simulator.h>
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -24,11 +23,6 @@ static_assert(std::endian::native == std::endian::little);
 
 constexpr std::size_t kBasicSize = sizeof(BASIC_IMAGE_DATA_T);
 constexpr std::size_t kGeometrySize = sizeof(GEOMETRIC_INFO_T);
-// Header, two index entries, the basic record and the IR geometry.
-constexpr std::size_t kTemplateSize =
-    VEXO::QVZ_HEADER_SIZE + 2 * VEXO::QVZ_INDEX_ENTRY_SIZE + kBasicSize + kGeometrySize;
-static_assert(kTemplateSize == 2636);
-
 constexpr char kOrigin[] = "CAP_DEVICE_R3";
 constexpr std::uint32_t kBasicVersion = 116;
 constexpr std::uint32_t kPixelVersion = 101;
@@ -130,24 +124,9 @@ tagVEXOFILEINDEX makeEntry(std::uint16_t mainTag, std::uint32_t version, std::si
     return entry;
 }
 
-// The first bytes of every container: header and index of an image without visual record, the basic record
-// and the IR geometry.
-const std::array<std::uint8_t, kTemplateSize>& qvzHeaderData() {
-    static const std::array<std::uint8_t, kTemplateSize> data = [] {
-        std::array<std::uint8_t, kTemplateSize> bytes{};
-        const BASIC_IMAGE_DATA_T basic = templateRecord();
-        const std::size_t basicOffset = VEXO::QVZ_HEADER_SIZE + 2 * VEXO::QVZ_INDEX_ENTRY_SIZE;
-        const std::size_t irOffset = basicOffset + kBasicSize;
-        const std::size_t irBytes = VEXO::PixelBlockBytes(basic.geometricInfo);
-        writeAt(bytes.data(), 0, makeHeader(2));
-        writeAt(bytes.data(), VEXO::QVZ_INDEX_OFFSET,
-                makeEntry(QVZ_TAG_BASIC_IMAGE_DATA, kBasicVersion, basicOffset, kBasicSize));
-        writeAt(bytes.data(), VEXO::QVZ_INDEX_OFFSET + VEXO::QVZ_INDEX_ENTRY_SIZE,
-                makeEntry(QVZ_TAG_IR_PIXELS, kPixelVersion, irOffset, irBytes));
-        writeAt(bytes.data(), basicOffset, basic);
-        writeAt(bytes.data(), irOffset, basic.geometricInfo);
-        return bytes;
-    }();
+// The record every container starts from, made once.
+const BASIC_IMAGE_DATA_T& qvzHeaderData() {
+    static const BASIC_IMAGE_DATA_T data = templateRecord();
     return data;
 }
 
@@ -223,13 +202,11 @@ QVZSimulator::QVZSimulator(bool visualEnabled)
 void QVZSimulator::create(Size irSize, Size visualSize) {
     // Everything is built aside first, so that a refused size leaves the previous frames untouched.
     const Layout layout = planLayout(irSize, visualSize, mVisualEnabled);
-    const std::array<std::uint8_t, kTemplateSize>& data = qvzHeaderData();
     std::vector<std::uint8_t> container(layout.total);
     std::uint8_t* bytes = container.data();
 
     writeAt(bytes, 0, makeHeader(layout.entries));
-    const std::size_t templateBasic = VEXO::QVZ_HEADER_SIZE + 2 * VEXO::QVZ_INDEX_ENTRY_SIZE;
-    auto basic = readAt<BASIC_IMAGE_DATA_T>(data.data(), templateBasic);
+    BASIC_IMAGE_DATA_T basic = qvzHeaderData();
     setGeometricSize(basic.geometricInfo, irSize);
     basic.geometricInfo.stripeFields = 0;
     writeAt(bytes, layout.basic, basic);
