@@ -9,6 +9,7 @@ packages=(
   libomp-dev zlib1g-dev libjpeg62-turbo-dev
   libminizip-dev
   libpng-dev libcharls-dev pngcheck unzip
+  libjpeg-turbo-progs
 )
 
 missing=()
