@@ -104,6 +104,9 @@ FramePlan planFrame(Bytes metadata, std::uint64_t pixelBytes) {
         swapStruct(WritableBytes(reinterpret_cast<std::uint8_t*>(&plan.header), sizeof plan.header),
                    swapInfoVexoFileHeader);
     }
+    if (!knownVersion(plan.header)) {
+        return failed(plan, QvzFrameStatus::metadataMissing);
+    }
     const std::uint64_t indexEnd = std::uint64_t{plan.header.indexOffset} +
                                    std::uint64_t{plan.header.indexEntries} * VEXO::QVZ_INDEX_ENTRY_SIZE;
     if (indexEnd > metadata.size()) {
@@ -223,6 +226,10 @@ QvzFrameResult assembleFrame(Bytes metadata, const GEOMETRIC_INFO_T& geometry, s
     const std::size_t pixelOffset = layOutFrame(plan, metadata, geometry, subTag, buffer);
     std::memcpy(buffer.data() + pixelOffset, pixels.data(), pixels.size());
     return {QvzFrameStatus::ok, std::move(buffer)};
+}
+
+bool knownVersion(const tagVEXOFILEHEAD& header) {
+    return header.version == VEXO::QVZ_VERSION_PLAIN || header.version == VEXO::QVZ_VERSION_SIZED;
 }
 
 void storeHeaderBigEndian(const tagVEXOFILEHEAD& header, std::uint8_t* at) {

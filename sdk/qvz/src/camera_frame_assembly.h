@@ -58,6 +58,9 @@ QvzFrameResult assembleFrame(Bytes metadata, const GEOMETRIC_INFO_T& geometry, s
 void storeHeaderBigEndian(const tagVEXOFILEHEAD& header, std::uint8_t* at);
 void storeEntryBigEndian(const tagVEXOFILEINDEX& entry, std::uint8_t* at);
 
+// Whether a host-order header is of a container version readers know (100 or 101).
+bool knownVersion(const tagVEXOFILEHEAD& header);
+
 // Reads a value from any byte position.
 template <typename T>
 T loadAt(const std::uint8_t* at) {

@@ -95,6 +95,10 @@ QvzFrameResult createQvzFromZolkFrame(Bytes frame, int width, int height, std::v
         swapHeader(header);
         swapEntry(first);
     }
+    if (!frame::knownVersion(header)) {
+        buffer.clear();
+        return {QvzFrameStatus::metadataMissing, std::move(buffer)};
+    }
     // The record is held in its slot: a longer one is cut to the slot, a shorter one zero-filled.
     const std::size_t recordBytes =
         static_cast<std::size_t>(std::min<std::uint64_t>(first.dataSize, kRecordSlot));

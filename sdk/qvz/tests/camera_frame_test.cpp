@@ -127,6 +127,11 @@ std::vector<std::uint8_t> withEntryOffset(std::vector<std::uint8_t> metadata, st
     return metadata;
 }
 
+std::vector<std::uint8_t> withVersion(std::vector<std::uint8_t> metadata, std::uint32_t version) {
+    writeAt(metadata, offsetof(tagVEXOFILEHEAD, version), version);
+    return metadata;
+}
+
 std::vector<MetadataCase> metadataCases() {
     const auto single = [](const BASIC_IMAGE_DATA_T& record) {
         return metadataContainer({radiometryEntry(record)});
@@ -142,6 +147,7 @@ std::vector<MetadataCase> metadataCases() {
         {"NoOverflowValue", single(cameraRecord(0, 0)), QvzFrameStatus::radiometryMissing, 0},
         {"NoMagic", noMagic, QvzFrameStatus::metadataMissing, 0},
         {"NoMetadata", {}, QvzFrameStatus::metadataMissing, 0},
+        {"UnknownVersion", withVersion(single(cameraRecord()), 102), QvzFrameStatus::metadataMissing, 0},
         {"NoRadiometricHeader", metadataContainer({gpsEntry(7, 1)}), QvzFrameStatus::radiometryMissing, 64},
         {"EmptyRadiometricEntry", metadataContainer({{QVZ_TAG_BASIC_IMAGE_DATA, {}, 0, 116, 1}}),
          QvzFrameStatus::radiometryMissing, 64},
@@ -544,6 +550,9 @@ TEST(ZolkFrame, StatusFromTheRecordAndTheFrame) {
     const std::vector<std::uint8_t> pixels = pixelBytes(kWidth, kHeight);
     std::vector<std::uint8_t> noMagic = zolkFrame(pixels, cameraRecord(2));
     noMagic[pixels.size()] = 'q';
+    // A little-endian header whose swap indicator reads big-endian: its version comes out unknown.
+    std::vector<std::uint8_t> mixedOrder = zolkFrame(pixels, cameraRecord(2));
+    writeAt(mixedOrder, pixels.size() + offsetof(tagVEXOFILEHEAD, swapIndicator), std::uint16_t{0x0100});
     const std::vector<std::uint8_t> complete = zolkFrame(pixels, cameraRecord(2));
     struct Case {
         const char* name;
@@ -555,6 +564,7 @@ TEST(ZolkFrame, StatusFromTheRecordAndTheFrame) {
         {"Skipped", zolkFrame(pixels, cameraRecord(0x21)), QvzFrameStatus::frameSkipped},
         {"Invalid", zolkFrame(pixels, cameraRecord(0x03)), QvzFrameStatus::frameInvalid},
         {"NoMagic", noMagic, QvzFrameStatus::metadataMissing},
+        {"HeaderOfMixedByteOrder", mixedOrder, QvzFrameStatus::metadataMissing},
         {"ShortOfTheRecordSlot",
          std::vector<std::uint8_t>(complete.begin(), complete.begin() + pixels.size() + 2603),
          QvzFrameStatus::frameTooShort},

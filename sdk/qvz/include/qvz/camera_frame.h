@@ -13,7 +13,7 @@ enum class QvzFrameStatus : std::uint8_t {
     ok = 0,                       // data holds the container image
     frameInvalid = 1,             // errStatus bit 0 set in the frame's radiometric header
     decompressionFailed = 2,      // the compressed pixels could not be decoded
-    metadataMissing = 3,          // the metadata container does not start with "QVZ\0"
+    metadataMissing = 3,          // no metadata container: no "QVZ\0" at its start, or not version 100 or 101
     radiometryMissing = 4,        // no usable radiometric header in the metadata
     compressedHeaderInvalid = 5,  // the JPEG-LS header cannot be read or is not a 16-bit grey frame
     frameTooShort = 6,            // the frame is shorter than its layout or its metadata declares
