@@ -1,0 +1,96 @@
+#pragma once
+// Test support for the script tests: the folder of the stand-in Pawn libraries, their call journals, and a
+// fixture with a private temporary folder that also serves as the system's temporary folder.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <dlfcn.h>
+
+#include <vexo/system_config.h>
+
+#include "standin_program.h"
+
+namespace script_test {
+
+inline const std::string kStandinFolder = TKV_PAWN_STANDIN_DIR;
+
+// Calls a journal function of a stand-in library without keeping the library open afterwards.
+inline std::string CallJournal(const char* library, const char* function, bool reset = false) {
+    void* handle = ::dlopen((kStandinFolder + "/" + library).c_str(), RTLD_LAZY);
+    if (handle == nullptr) {
+        ADD_FAILURE() << "cannot open " << library;
+        return {};
+    }
+    std::string text;
+    void* symbol = ::dlsym(handle, function);
+    if (reset) {
+        void (*resetJournal)() = nullptr;
+        std::memcpy(&resetJournal, &symbol, sizeof symbol);
+        resetJournal();
+    } else {
+        const char* (*readJournal)() = nullptr;
+        std::memcpy(&readJournal, &symbol, sizeof symbol);
+        text = readJournal();
+    }
+    ::dlclose(handle);
+    return text;
+}
+
+inline std::string MachineJournal() {
+    return CallJournal("amx.so", "standin_amx_journal");
+}
+inline void ResetMachineJournal() {
+    CallJournal("amx.so", "standin_amx_journal_reset", true);
+}
+inline std::string CompilerJournal() {
+    return CallJournal("libpawnc.so", "standin_pawnc_journal");
+}
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteFile(const std::filesystem::path& path, const void* bytes, std::size_t size) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+}
+
+class ScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tkv-script-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        mFolder = pattern;
+        mTmp = mFolder / "tmp";
+        std::filesystem::create_directory(mTmp);
+        mOldTmp = getTmpPath();
+        setTmpPath(mTmp.c_str());
+        ResetMachineJournal();
+    }
+    void TearDown() override {
+        setTmpPath(mOldTmp.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(mFolder, ignored);
+    }
+
+    // Writes a stand-in source into the test folder; its path.
+    std::string WriteSource(const std::string& name, const std::string& text) const {
+        const std::filesystem::path path = mFolder / name;
+        WriteFile(path, text.data(), text.size());
+        return path.string();
+    }
+
+    std::filesystem::path mFolder;
+    std::filesystem::path mTmp;  // the system's temporary folder during the test
+    std::string mOldTmp;
+};
+
+}  // namespace script_test
