@@ -5,8 +5,5 @@
 
 namespace VEXO {
 
-CFileFormat* NewPNGfileFormat() {
-    return nullptr;
-}
 
 }  // namespace VEXO

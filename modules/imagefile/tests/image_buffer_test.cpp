@@ -412,9 +412,9 @@ TEST(ImageBufferReading, UnrecognisedOrUnbuiltFormatsFailCleanly) {
     EXPECT_EQ(buffer.GetFileMode(), CFileFormat::FILEFORMAT_QVZ);
     EXPECT_EQ(buffer.GetNumParts(), 1u);  // failed detection leaves the parts
 
-    // A PNG is recognised (mode 30, which has no row) but its reader is not built in.
+    // A PNG is recognised (mode 30, which has no row); its reader refuses the chunks that follow.
     std::memcpy(bytes.data(), "\x89PNG\r\n\x1a\n", 8);
-    EXPECT_EQ(buffer.ReadBuffer(bytes.data(), 64), VEXO::ERR_UNSUPPORTED);
+    EXPECT_EQ(buffer.ReadBuffer(bytes.data(), 64), VEXO::ERR_CANNOT_GET_HANDLE);
     EXPECT_EQ(buffer.GetFileMode(), CFileFormat::FILEFORMAT_PNG_READ);
     CText name("unchanged");
     EXPECT_EQ(buffer.GetFileMode(name), VEXO::ERR_LOOKUP_FAILED);
@@ -435,8 +435,6 @@ TEST(ImageBufferWriting, ModesWithoutAFormatObject) {
     EXPECT_EQ(buffer.WriteBuffer(&block, size), VEXO::ERR_UNSUPPORTED_TYPE);
     EXPECT_EQ(buffer.WriteFile("/nonexistent/x", CFileFormat::OVERWRITE_REFUSE), VEXO::ERR_UNSUPPORTED_TYPE);
     EXPECT_EQ(block, nullptr);
-    ASSERT_EQ(buffer.SetFileMode(CFileFormat::FILEFORMAT_PNG), VEXO::RES_OK);
-    EXPECT_EQ(buffer.WriteBuffer(&block, size), VEXO::ERR_UNSUPPORTED);
 }
 
 }  // namespace
