@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
+#include <imagefile/exif_data.h>
 #include <imagefile/pixel_codec.h>
 #include <imagefile/pixel_codecs.h>
 
@@ -122,16 +125,157 @@ TEST(PixelCodecSeam, InstallingPutsTheBuiltinCodecsBehindTheSeam) {
     EXPECT_NE(&VEXO::GetPixelCodecs(), &VEXO::GetBuiltinPixelCodecs());
 }
 
-TEST(JpegCodec, RefusesBlocksThatAreNotThreeBytesAPixel) {
-    const Bytes block = PixelBlock(4, 4, 2);
+// A smooth visual picture, so JPEG's losses stay small.
+Bytes SmoothVisual(std::uint16_t width, std::uint16_t height) {
+    Bytes block = PixelBlock(width, height, 3);
+    for (std::size_t i = 32; i < block.size(); i += 3) {
+        const std::size_t pixel = (i - 32) / 3;
+        block[i] = static_cast<char>(40 + (pixel % width) * 2);
+        block[i + 1] = static_cast<char>(100 + (pixel / width));
+        block[i + 2] = static_cast<char>(150);
+    }
+    return block;
+}
+
+// Largest difference between two blocks' pixels.
+int LargestDifference(const Bytes& first, const Bytes& second) {
+    int largest = 0;
+    for (std::size_t i = 32; i < first.size() && i < second.size(); ++i) {
+        largest = std::max(
+            largest, std::abs(static_cast<unsigned char>(first[i]) - static_cast<unsigned char>(second[i])));
+    }
+    return largest;
+}
+
+Bytes PartBytesOf(const CImageBuffer& buffer, CImageBuffer::PART_TYPE_T type) {
+    VEXO::CResourceValue* value = nullptr;
+    return buffer.GetPartValue(type, value) == VEXO::RES_OK ? PartBytes(*value) : Bytes();
+}
+
+struct Coded {
+    VEXO::RESULT result = 0;
+    Bytes bytes;
+};
+
+Coded JpegCompress(const Bytes& block, const CImageBuffer& buffer) {
+    GEOMETRIC_INFO_T info{};
+    VEXO::ReadGeometricInfo(block.data(), block.size(), info);
     VEXO::CJPEGcompress codec;
-    CImageBuffer buffer;
     unsigned char* output = nullptr;
     auto length = static_cast<unsigned>(block.size());
-    EXPECT_EQ(codec.CompressPixels(&output, &length, reinterpret_cast<const unsigned char*>(block.data()), 4,
-                                   4, buffer, false),
-              VEXO::ERR_BAD_DATA);
-    EXPECT_EQ(output, nullptr);
+    Coded coded;
+    coded.result =
+        codec.CompressPixels(&output, &length, reinterpret_cast<const unsigned char*>(block.data()),
+                             info.imageWidth, info.imageHeight, buffer, false);
+    if (output != nullptr) {
+        coded.bytes.assign(output, output + length);
+        delete[] output;
+    }
+    return coded;
+}
+
+Coded JpegDecompress(const Bytes& compressed, CImageBuffer& buffer) {
+    VEXO::CJPEGcompress codec;
+    unsigned char* output = nullptr;
+    auto length = static_cast<unsigned>(compressed.size());
+    Coded coded;
+    coded.result = codec.DecompressPixels(&output, &length,
+                                          reinterpret_cast<const unsigned char*>(compressed.data()), buffer);
+    if (output != nullptr) {
+        coded.bytes.assign(output, output + length);
+        delete[] output;
+    }
+    return coded;
+}
+
+TEST(JpegCodec, VisualBlocksBecomeAJpegBehindTheRecordAndDecodeClose) {
+    const Bytes block = SmoothVisual(64, 48);
+    CImageBuffer writing;
+    const Coded compressed = JpegCompress(block, writing);
+    ASSERT_EQ(compressed.result, VEXO::RES_OK);
+    ASSERT_GT(compressed.bytes.size(), 34u);
+    EXPECT_EQ(std::memcmp(compressed.bytes.data(), block.data(), 32), 0);
+    EXPECT_EQ(static_cast<unsigned char>(compressed.bytes[32]), 0xFF);
+    EXPECT_EQ(static_cast<unsigned char>(compressed.bytes[33]), 0xD8);
+    EXPECT_LT(compressed.bytes.size(), block.size());
+
+    CImageBuffer reading;
+    const Coded expanded = JpegDecompress(compressed.bytes, reading);
+    ASSERT_EQ(expanded.result, VEXO::RES_OK);
+    ASSERT_EQ(expanded.bytes.size(), block.size());
+    EXPECT_LE(LargestDifference(expanded.bytes, block), 12);
+}
+
+TEST(JpegCodec, DecodesToTheDesiredVisualSize) {
+    CImageBuffer writing;
+    const Coded compressed = JpegCompress(SmoothVisual(64, 48), writing);
+    ASSERT_EQ(compressed.result, VEXO::RES_OK);
+    CImageBuffer reading;
+    CImageBuffer::PIXEL_PROPERTIES_T wanted;
+    wanted.rect.Set(0, 0, 31, 23);
+    reading.SetDesiredPixelProperties(QVZ_TAG_VISUAL_PIXELS, wanted);
+    const Coded expanded = JpegDecompress(compressed.bytes, reading);
+    ASSERT_EQ(expanded.result, VEXO::RES_OK);
+    GEOMETRIC_INFO_T info{};
+    ASSERT_EQ(VEXO::ReadGeometricInfo(expanded.bytes.data(), expanded.bytes.size(), info), VEXO::RES_OK);
+    EXPECT_EQ(info.imageWidth, 32);
+    EXPECT_EQ(info.imageHeight, 24);
+    VEXO::CResourceValue* rescale = nullptr;
+    EXPECT_EQ(reading.GetPartValue(CImageBuffer::PART_RESCALE, rescale), VEXO::RES_OK);
+}
+
+TEST(JpegCodec, TheExifRecordTravelsWithThePicture) {
+    _exif_data_t exif{};
+    std::memcpy(exif.model, "Codec model", 12);
+    CImageBuffer writing;
+    ASSERT_EQ(writing.AddPart(CImageBuffer::PART_EXIF_TO_WRITE, reinterpret_cast<const char*>(&exif),
+                              sizeof exif, 0, VEXO::CResourceValue::COPY_OWN),
+              VEXO::RES_OK);
+    const Coded compressed = JpegCompress(SmoothVisual(32, 16), writing);
+    ASSERT_EQ(compressed.result, VEXO::RES_OK);
+    CImageBuffer reading;
+    ASSERT_EQ(JpegDecompress(compressed.bytes, reading).result, VEXO::RES_OK);
+    const Bytes record = PartBytesOf(reading, CImageBuffer::PART_EXIF_TO_WRITE);
+    ASSERT_EQ(record.size(), sizeof exif);
+    EXPECT_STREQ(reinterpret_cast<const _exif_data_t*>(record.data())->model, "Codec model");
+}
+
+TEST(JpegCodec, RefusesBlocksThatAreNotThreeBytesAPixel) {
+    CImageBuffer buffer;
+    const Coded compressed = JpegCompress(PixelBlock(4, 4, 2), buffer);
+    EXPECT_EQ(compressed.result, VEXO::ERR_BAD_DATA);
+    EXPECT_TRUE(compressed.bytes.empty());
+}
+
+TEST(JpegCodec, BrokenStreamsFailCleanly) {
+    CImageBuffer writing;
+    const Coded compressed = JpegCompress(SmoothVisual(32, 16), writing);
+    ASSERT_EQ(compressed.result, VEXO::RES_OK);
+    CImageBuffer reading;
+    EXPECT_NE(JpegDecompress(Bytes(compressed.bytes.begin(), compressed.bytes.begin() + 32), reading).result,
+              VEXO::RES_OK);
+    Bytes garbage(compressed.bytes.begin(), compressed.bytes.begin() + 32);
+    garbage.insert(garbage.end(), 200, 'x');
+    EXPECT_NE(JpegDecompress(garbage, reading).result, VEXO::RES_OK);
+}
+
+TEST_F(BuiltinCodecs, JpegCodedVisualPicturesInTheContainer) {
+    auto buffer = NewBuffer();
+    buffer->AllowFormat(CFileFormat::FILEFORMAT_JPEG_VISUAL_PREVIEW, true);
+    ASSERT_EQ(buffer->SetFileMode(CFileFormat::FILEFORMAT_JPEG_VISUAL_PREVIEW), VEXO::RES_OK);
+    const Bytes visual = SmoothVisual(48, 32);
+    ASSERT_EQ(AddTagged(*buffer, QVZ_TAG_VISUAL_PIXELS, QVZ_SUBTAG_AS_ADDED, visual), VEXO::RES_OK);
+    VEXO::RESULT result = 0;
+    const Bytes file = WriteImage(*buffer, {}, &result);
+    ASSERT_EQ(result, VEXO::RES_OK);
+    EXPECT_EQ(Stored16(file, EntryField(0, 2)), QVZ_SUBTAG_JPEG);
+    auto read = ReadImage(file, result);
+    ASSERT_EQ(result, VEXO::RES_OK);
+    const auto parts = TaggedPartsOf(*read);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].subTag, QVZ_SUBTAG_UNCOMPRESSED);
+    ASSERT_EQ(parts[0].bytes.size(), visual.size());
+    EXPECT_LE(LargestDifference(parts[0].bytes, visual), 12);
 }
 
 }  // namespace

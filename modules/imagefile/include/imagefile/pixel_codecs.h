@@ -128,7 +128,11 @@ private:
 };
 
 // JPEG coding of visual blocks (pixelSize 3) through the JPEG carrier's writer and reader; the stream
-// operations do nothing.
+// operations do nothing. Compressing writes a plain JPEG (with the buffer's EXIF record to write, part type
+// 15) behind the record; jpegSource: the block is a compressed picture (part type 4) to wrap, not pixels.
+// Expanding decodes to the size the buffer's desired properties of main tag 14 ask for and hands the EXIF
+// record (as part type 15) and a rescale record (type 10) to the buffer. Results are the carrier's; other
+// pixel sizes: ERR_BAD_DATA.
 class CJPEGcompress : public CPixelCompress {
 public:
     RESULT CompressPixels(unsigned char** output, unsigned* length, const unsigned char* block,
