@@ -1,4 +1,5 @@
 #include <imagefile/pixel_codec.h>
+#include <imagefile/pixel_codecs.h>
 
 #include <atomic>
 
@@ -18,14 +19,18 @@ public:
     }
 };
 
-CUnsupportedCodecs gUnsupported;
 std::atomic<CPixelCodecs*> gInstalled{nullptr};
 
 }  // namespace
 
+CPixelCodecs& GetUnsupportedPixelCodecs() {
+    static CUnsupportedCodecs codecs;
+    return codecs;
+}
+
 CPixelCodecs& GetPixelCodecs() {
     CPixelCodecs* installed = gInstalled.load(std::memory_order_acquire);
-    return installed != nullptr ? *installed : gUnsupported;
+    return installed != nullptr ? *installed : GetBuiltinPixelCodecs();
 }
 
 void SetPixelCodecs(CPixelCodecs* codecs) {

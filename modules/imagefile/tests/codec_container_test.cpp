@@ -118,11 +118,15 @@ TEST_F(BuiltinCodecs, CorruptStreamsAreDroppedByTheReader) {
     EXPECT_EQ(parts[0].tag, static_cast<std::uint32_t>(QVZ_TAG_PALETTE));
 }
 
-TEST(PixelCodecSeam, InstallingPutsTheBuiltinCodecsBehindTheSeam) {
+TEST(PixelCodecSeam, TheBuiltinCodecsServeUnlessAnotherSetIsInstalled) {
+    EXPECT_EQ(&VEXO::GetPixelCodecs(), &VEXO::GetBuiltinPixelCodecs());
+    VEXO::SetPixelCodecs(&VEXO::GetUnsupportedPixelCodecs());
+    EXPECT_EQ(&VEXO::GetPixelCodecs(), &VEXO::GetUnsupportedPixelCodecs());
     VEXO::InstallPixelCodecs();
     EXPECT_EQ(&VEXO::GetPixelCodecs(), &VEXO::GetBuiltinPixelCodecs());
+    VEXO::SetPixelCodecs(&VEXO::GetUnsupportedPixelCodecs());
     VEXO::SetPixelCodecs(nullptr);
-    EXPECT_NE(&VEXO::GetPixelCodecs(), &VEXO::GetBuiltinPixelCodecs());
+    EXPECT_EQ(&VEXO::GetPixelCodecs(), &VEXO::GetBuiltinPixelCodecs());
 }
 
 // A smooth visual picture, so JPEG's losses stay small.

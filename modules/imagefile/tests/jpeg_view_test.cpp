@@ -419,7 +419,7 @@ TEST(JpegLsView, StoredByKind) {
     }
     auto refused = NewBuffer();
     EXPECT_EQ(Read(*refused, JpegLsFile(16, 3)), VEXO::ERR_BAD_DATA);
-    VEXO::SetPixelCodecs(nullptr);
+    VEXO::SetPixelCodecs(&VEXO::GetUnsupportedPixelCodecs());
     auto unsupported = NewBuffer();
     EXPECT_EQ(Read(*unsupported, JpegLsFile(16, 1)), VEXO::ERR_UNSUPPORTED);
     VEXO::SetPixelCodecs(&installed);

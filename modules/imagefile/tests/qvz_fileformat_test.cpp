@@ -308,6 +308,7 @@ TEST(QvzReader, StoredRevisionsAreAdjustedForTheirTags) {
 // ---- Pixel codecs through the seam ----
 
 TEST(QvzCodecs, WithoutCodecsCompressedModesFailAndCompressedBlocksAreDropped) {
+    CodecScope withoutCodecs(VEXO::GetUnsupportedPixelCodecs());
     auto buffer = NewBuffer(CFileFormat::FILEFORMAT_QVZ_JLS);
     ASSERT_EQ(AddTagged(*buffer, 1, 1, PixelBlock(4, 3)), VEXO::RES_OK);
     VEXO::RESULT result = 0;

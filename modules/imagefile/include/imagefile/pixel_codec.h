@@ -1,8 +1,8 @@
 #pragma once
 // The seam between the container reader/writer and the pixel codecs (PNG, JPEG-LS, JPEG). A compressed pixel
-// block keeps its 32-byte geometry record in front of the codec's stream. Until codecs are installed every
-// request answers ERR_UNSUPPORTED, which the reader treats as a block it cannot decode (the part is dropped)
-// and the writer as a failed write.
+// block keeps its 32-byte geometry record in front of the codec's stream. The built-in codecs
+// (imagefile/pixel_codecs.h) serve unless another set is installed. A set that answers ERR_UNSUPPORTED makes
+// the reader treat a compressed block as one it cannot decode (the part is dropped) and the writer fail.
 
 #include <memory>
 
@@ -32,9 +32,11 @@ public:
                                     CImageBuffer& buffer) = 0;
 };
 
-// The codecs in use: the installed set, or one that answers ERR_UNSUPPORTED to everything.
+// The codecs in use: the installed set, or the built-in codecs.
 CPixelCodecs& GetPixelCodecs();
-// Installs a set (not owned; it must outlive its use) or, with null, restores the unsupported default.
+// Installs a set (not owned; it must outlive its use) or, with null, restores the built-in codecs.
 void SetPixelCodecs(CPixelCodecs* codecs);
+// A set that answers ERR_UNSUPPORTED to everything, for callers that must not decode.
+CPixelCodecs& GetUnsupportedPixelCodecs();
 
 }  // namespace VEXO

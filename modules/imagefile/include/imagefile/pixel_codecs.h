@@ -4,8 +4,8 @@
 // the size of what it will get before it decodes.
 //
 // CPixelCompress gives every codec the two block operations on top of its two stream operations. The block
-// arrays handed out are new[] arrays the caller releases with delete[]. InstallPixelCodecs plugs the codecs
-// into the seam of imagefile/pixel_codec.h, which the container reader and writer use.
+// arrays handed out are new[] arrays the caller releases with delete[]. They stand behind the seam of
+// imagefile/pixel_codec.h, which the container reader and writer use, unless another set is installed.
 
 #include <cstdint>
 
@@ -153,7 +153,8 @@ public:
 // The codecs behind the seam: sub tag 4 JPEG-LS with the writer's near-lossless setting, 5 JPEG, any other
 // PNG when compressing; 3, 4 and 5 when expanding.
 CPixelCodecs& GetBuiltinPixelCodecs();
-// Makes the container reader and writer use them (SetPixelCodecs). Safe to call more than once.
+// Puts them back behind the seam (SetPixelCodecs) after another set was installed. Safe to call more than
+// once.
 void InstallPixelCodecs();
 
 }  // namespace VEXO
