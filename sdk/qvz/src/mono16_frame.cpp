@@ -1,6 +1,8 @@
 #include <qvz/mono16_frame.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 
@@ -30,8 +32,20 @@ struct JpegLsFrame {
     std::uint64_t decodedBytes = 0;
 };
 
+// CharLS 2.4 decodes a scan whose bytes run out before a marker extremely slowly (seconds for a few hundred
+// bytes). Scan data never holds 0xFF followed by a byte of 0x80 or more, so an end-of-image marker anywhere
+// (the camera may pad after it) shows that the scan is terminated.
+bool hasEndMarker(Bytes stream) {
+    static constexpr std::uint8_t endOfImage[] = {0xFF, 0xD9};
+    return std::search(stream.begin(), stream.end(), std::begin(endOfImage), std::end(endOfImage)) !=
+           stream.end();
+}
+
 // Reads the header; only a single 16-bit-sample component fits the container's 2-byte pixels.
 bool readJpegLsHeader(Bytes stream, JpegLsFrame& frame) {
+    if (!hasEndMarker(stream)) {
+        return false;
+    }
     frame.decoder.reset(charls_jpegls_decoder_create());
     charls_frame_info info{};
     if (!frame.decoder ||

@@ -323,6 +323,9 @@ TEST_F(Mono16Compressed, FramesThatGiveNoImage) {
     std::vector<std::uint8_t> corruptHeader = stream;
     corruptHeader[1] = 0x00;
     const std::vector<std::uint8_t> eightBit(kWidth * kHeight, 9);
+    // Cut inside the scan: CharLS would spend seconds on it, so it never reaches the decoder.
+    const std::vector<std::uint8_t> cutScan(stream.begin(),
+                                            stream.begin() + static_cast<long>(stream.size() / 2));
     std::vector<std::uint8_t> noMagic = metadata;
     noMagic[1] = 'X';
     struct Case {
@@ -343,6 +346,7 @@ TEST_F(Mono16Compressed, FramesThatGiveNoImage) {
          QvzFrameStatus::compressedHeaderInvalid},
         {"EightBitStream", compressedFrame(jpegLs(eightBit, kWidth, kHeight, 8), metadata),
          QvzFrameStatus::compressedHeaderInvalid},
+        {"ScanCutBeforeItsEnd", compressedFrame(cutScan, metadata), QvzFrameStatus::compressedHeaderInvalid},
         {"ScanUndecodable", compressedFrame(corruptScan, metadata), QvzFrameStatus::decompressionFailed},
         {"ScanUndecodableAndNoMetadata", compressedFrame(corruptScan, noMagic),
          QvzFrameStatus::decompressionFailed},
