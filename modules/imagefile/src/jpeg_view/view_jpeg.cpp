@@ -152,17 +152,17 @@ RESULT CJPEGfileFormat::ReadThumbnailHeader(CImageBuffer& buffer, const char* da
     jpeg_read_header(cinfo, TRUE);
     CImageBuffer::PIXEL_PROPERTIES_T wanted;
     buffer.GetDesiredPixelProperties(CImageBuffer::PART_THUMBNAIL_PIXELS, wanted);
-    if (wanted.flags[2] != 0) {
-        DECODER_T* kept = mThumbnailDecoder;
-        mThumbnailDecoder = nullptr;
-        return KeepDecoder(buffer, kept, CImageBuffer::PART_THUMBNAIL_DECODER);
-    }
     if (cinfo->image_width == 0 || cinfo->image_height == 0) {
         return ERR_BAD_DATA;
     }
     if (std::uint64_t{cinfo->image_width} * cinfo->image_height > kMaxThumbnailPixels) {
         return VEXO_FAIL(ERR_BAD_DATA, "thumbnail of %u x %u pixels", cinfo->image_width,
                          cinfo->image_height);
+    }
+    if (wanted.flags[2] != 0) {
+        DECODER_T* kept = mThumbnailDecoder;
+        mThumbnailDecoder = nullptr;
+        return KeepDecoder(buffer, kept, CImageBuffer::PART_THUMBNAIL_DECODER);
     }
     cinfo->out_color_space = JCS_RGB;
     const TargetSize size = ChooseTarget(cinfo->image_width, cinfo->image_height, wanted, true);
