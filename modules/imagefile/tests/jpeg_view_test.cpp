@@ -425,4 +425,33 @@ TEST(JpegLsView, StoredByKind) {
     VEXO::SetPixelCodecs(&installed);
 }
 
+// A real JPEG-LS stream, coded by the built-in codec: the infrared samples come back exactly.
+TEST(JpegLsView, SixteenBitGreyFileGivesInfraredPixels) {
+    const GEOMETRIC_INFO_T info = VEXO::MakeGeometricInfo(40, 30, 2);
+    Bytes block(VEXO::PixelBlockBytes(info));
+    std::memcpy(block.data(), &info, sizeof info);
+    for (std::size_t i = sizeof info; i < block.size(); i += 2) {
+        const auto sample = static_cast<std::uint16_t>(7000 + i * 13);
+        std::memcpy(&block[i], &sample, 2);
+    }
+    CImageBuffer writing;
+    std::unique_ptr<unsigned char[]> coded;
+    unsigned length = static_cast<unsigned>(block.size());
+    ASSERT_EQ(
+        VEXO::GetPixelCodecs().CompressPixels(4, 0, coded, length, block.data(), 40, 30, writing, false),
+        VEXO::RES_OK);
+    const Bytes file(coded.get() + VEXO::kGeometricInfoSize, coded.get() + length);
+    auto buffer = NewBuffer();
+    ASSERT_EQ(Read(*buffer, file), VEXO::RES_OK);
+    EXPECT_EQ(buffer->GetFileMode(), VEXO::CFileFormat::FILEFORMAT_JPEG);
+    VEXO::CResourceValue* value = nullptr;
+    ASSERT_EQ(buffer->GetPartValue(QVZ_TAG_IR_PIXELS, value), VEXO::RES_OK);
+    char* bytes = nullptr;
+    unsigned size = 0;
+    unsigned revision = 0;
+    value->GetTransparent(&bytes, size, revision, VEXO::CResourceValue::COPY_REFERENCE);
+    ASSERT_EQ(size, block.size());
+    EXPECT_EQ(0, std::memcmp(bytes + sizeof info, block.data() + sizeof info, block.size() - sizeof info));
+}
+
 }  // namespace
