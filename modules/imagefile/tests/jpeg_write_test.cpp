@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -510,6 +511,33 @@ TEST_F(JpegWritePath, IndependentDecoderReadsTheFile) {
     const std::string header(image.begin(), image.begin() + std::min<std::size_t>(image.size(), 15));
     EXPECT_EQ(header, "P6\n320 240\n255\n");
     EXPECT_EQ(image.size(), 15u + 320 * 240 * 3);
+}
+
+// exiv2 is an independent EXIF reader: the tags we write must read back as the record holds them.
+TEST_F(JpegWritePath, IndependentExifReaderReadsTheTags) {
+    auto buffer = Radiometric(320, 240);
+    const std::string path = PathOf("e.jpg");
+    ASSERT_EQ(buffer->WriteFile(path.c_str(), CFileFormat::OVERWRITE_REFUSE), VEXO::RES_OK);
+    const std::string command =
+        "exiv2 -q -Pkv -K Exif.Image.Model -K Exif.Image.DateTime "
+        "-K Exif.GPSInfo.GPSLatitudeRef '" +
+        path + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char chunk[1024];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
+        output.append(chunk, n);
+    }
+    ASSERT_EQ(::pclose(pipe), 0) << "exiv2 must read the file: " << output;
+    std::map<std::string, std::string> tags;
+    std::istringstream lines(output);
+    for (std::string key, value; lines >> key && std::getline(lines >> std::ws, value);) {
+        tags[key] = value;
+    }
+    EXPECT_EQ(tags["Exif.Image.Model"], "Karovant T1") << output;
+    EXPECT_EQ(tags["Exif.Image.DateTime"], "2023:01:02 03:04:05") << output;
+    EXPECT_EQ(tags["Exif.GPSInfo.GPSLatitudeRef"], "N") << output;
 }
 
 }  // namespace
