@@ -1,5 +1,7 @@
 #include <qvz/gain_offset_parameters.h>
 
+#include <array>
+#include <string>
 #include <string_view>
 
 namespace morva::qvz {
@@ -13,6 +15,19 @@ float doubleRowOr(const CalibrationDataParser& parser, std::string_view name, fl
         }
     }
     return fallback;
+}
+
+// Point i of an offset table: "<table>.lagrangeData.<i>.TSFpaRaw" and "<table>.lagrangeData.<i>.value".
+template <std::size_t N>
+void readLagrangePoints(const CalibrationDataParser& parser, std::string_view table,
+                        std::array<float, N>& sensor, std::array<float, N>& values,
+                        const std::array<float, N>& sensorDefaults,
+                        const std::array<float, N>& valueDefaults) {
+    for (std::size_t i = 0; i < N; ++i) {
+        const std::string point = std::string(table) + ".lagrangeData." + std::to_string(i);
+        sensor[i] = doubleRowOr(parser, point + ".TSFpaRaw", sensorDefaults[i]);
+        values[i] = doubleRowOr(parser, point + ".value", valueDefaults[i]);
+    }
 }
 
 }  // namespace
@@ -33,31 +48,10 @@ void parseGainOffsetParameters(GainOffsetParameters& parameters, const Calibrati
     parameters.p3Low = row(".calib.detector.fpaGain.ds400C_we_ap_fi_le.expFunc.P3", defaults.p3Low);
     parameters.tempFpa = row("", defaults.tempFpa);
 
-    parameters.tempSensFpaHigh[0] = row(
-        ".calib.detector.fpaOffset.ds120C_we_ap_fi_le.lagrangeData.0.TSFpaRaw", defaults.tempSensFpaHigh[0]);
-    parameters.tempSensFpaHigh[1] = row(
-        ".calib.detector.fpaOffset.ds120C_we_ap_fi_le.lagrangeData.1.TSFpaRaw", defaults.tempSensFpaHigh[1]);
-    parameters.lagrangeValuesHigh[0] = row(
-        ".calib.detector.fpaOffset.ds120C_we_ap_fi_le.lagrangeData.0.value", defaults.lagrangeValuesHigh[0]);
-    parameters.lagrangeValuesHigh[1] = row(
-        ".calib.detector.fpaOffset.ds120C_we_ap_fi_le.lagrangeData.1.value", defaults.lagrangeValuesHigh[1]);
-
-    parameters.tempSensFpaLow[0] = row(".calib.detector.fpaOffset.ds400C_we_ap_fi_le.lagrangeData.0.TSFpaRaw",
-                                       defaults.tempSensFpaLow[0]);
-    parameters.tempSensFpaLow[1] = row(".calib.detector.fpaOffset.ds400C_we_ap_fi_le.lagrangeData.1.TSFpaRaw",
-                                       defaults.tempSensFpaLow[1]);
-    parameters.tempSensFpaLow[2] = row(".calib.detector.fpaOffset.ds400C_we_ap_fi_le.lagrangeData.2.TSFpaRaw",
-                                       defaults.tempSensFpaLow[2]);
-    parameters.tempSensFpaLow[3] = row(".calib.detector.fpaOffset.ds400C_we_ap_fi_le.lagrangeData.3.TSFpaRaw",
-                                       defaults.tempSensFpaLow[3]);
-    parameters.lagrangeValuesLow[0] = row(".calib.detector.fpaOffset.ds400C_we_ap_fi_le.lagrangeData.0.value",
-                                          defaults.lagrangeValuesLow[0]);
-    parameters.lagrangeValuesLow[1] = row(".calib.detector.fpaOffset.ds400C_we_ap_fi_le.lagrangeData.1.value",
-                                          defaults.lagrangeValuesLow[1]);
-    parameters.lagrangeValuesLow[2] = row(".calib.detector.fpaOffset.ds400C_we_ap_fi_le.lagrangeData.2.value",
-                                          defaults.lagrangeValuesLow[2]);
-    parameters.lagrangeValuesLow[3] = row(".calib.detector.fpaOffset.ds400C_we_ap_fi_le.lagrangeData.3.value",
-                                          defaults.lagrangeValuesLow[3]);
+    readLagrangePoints(parser, ".calib.detector.fpaOffset.ds120C_we_ap_fi_le", parameters.tempSensFpaHigh,
+                       parameters.lagrangeValuesHigh, defaults.tempSensFpaHigh, defaults.lagrangeValuesHigh);
+    readLagrangePoints(parser, ".calib.detector.fpaOffset.ds400C_we_ap_fi_le", parameters.tempSensFpaLow,
+                       parameters.lagrangeValuesLow, defaults.tempSensFpaLow, defaults.lagrangeValuesLow);
 }
 
 }  // namespace morva::qvz
