@@ -88,7 +88,7 @@ TEST(CorrectionMap, WrittenAndReadBackKeepsRectangleElementsTypeAndFraction) {
     CMap fromStream(CMap::MAP_TYPE_NONE);
     ASSERT_EQ(fromStream.Read(stream), VEXO::RES_OK);
     EXPECT_EQ(fromStream.GetCRC(), map.GetCRC());
-    const std::string path = ::testing::TempDir() + "correction_map_test.qvz";
+    const std::string path = TempPath("correction_map_test.qvz");
     ASSERT_EQ(map.Write(CText(path.c_str())), VEXO::RES_OK);
     ASSERT_EQ(map.Write(CText(path.c_str())), VEXO::RES_OK);  // replaces safely
     CMap fromPath(CMap::MAP_TYPE_NONE);
@@ -213,7 +213,7 @@ TEST(CorrectionMap, ReadingAnotherFormatIsRefused) {
     CMap map(CMap::MAP_TYPE_NONE);
     EXPECT_EQ(map.Read(notContainer.data(), 64), VEXO::ERR_UNSUPPORTED);
     EXPECT_EQ(map.Read(notContainer.data(), 10), VEXO::ERR_FILE_TRUNCATED);
-    EXPECT_EQ(map.Read(CText((::testing::TempDir() + "no-such-map.qvz").c_str())),
+    EXPECT_EQ(map.Read(CText(TempPath("no-such-map.qvz").c_str())),
               VEXO::ERR_CANT_OPEN_FOR_READING);
     Bytes broken = WriteImage(*[] {
         auto b = NewBuffer();
@@ -222,7 +222,7 @@ TEST(CorrectionMap, ReadingAnotherFormatIsRefused) {
     }());
     broken.resize(300);
     EXPECT_EQ(map.Read(broken.data(), 300), VEXO::ERR_FILE_TRUNCATED);
-    const std::string path = ::testing::TempDir() + "correction_map_broken.qvz";
+    const std::string path = TempPath("correction_map_broken.qvz");
     {
         std::ofstream out(path, std::ios::binary);
         out.write(broken.data(), 300);

@@ -34,7 +34,7 @@ protected:
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return mPath.c_str();
     }
-    std::string mPath = ::testing::TempDir() + "jqd_fileformat_test.jqd";
+    std::string mPath = TempPath("jqd_fileformat_test.jqd");
 };
 
 TEST_F(JqdFile, BlocksBecomeSecondFormPartsWithTheirTagList) {

@@ -173,7 +173,7 @@ TEST(QvzReader, ThroughTheImageBufferFromMemoryAndFromAPath) {
     ASSERT_EQ(TaggedPartsOf(read).size(), 1u);
     EXPECT_EQ(TaggedPartsOf(read)[0].bytes, PixelBlock(6, 4));
 
-    const std::string path = ::testing::TempDir() + "qvz_reader_path.qvz";
+    const std::string path = TempPath("qvz_reader_path.qvz");
     ASSERT_EQ(buffer->WriteFile(path.c_str(), CFileFormat::OVERWRITE_REPLACE), VEXO::RES_OK);
     CImageBuffer fromPath(CImageBuffer::READ_LOAD_PARTS);
     ASSERT_EQ(fromPath.ReadFile(path.c_str()), VEXO::RES_OK);

@@ -139,7 +139,7 @@ TEST(QvzSequence, PlainImagesAreTakenAsLongAsTheSecond) {
 }
 
 TEST(QvzSequence, AppendedFileReadThroughTheImageBuffer) {
-    const std::string path = ::testing::TempDir() + "qvz_sequence_append.qvz";
+    const std::string path = TempPath("qvz_sequence_append.qvz");
     std::remove(path.c_str());
     for (unsigned k = 0; k < 3; ++k) {
         auto buffer = NewBuffer(kSized);

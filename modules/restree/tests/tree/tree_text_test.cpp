@@ -4,6 +4,8 @@
 #include <vexo/resource_set.h>
 #include <vexo/streams.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -406,7 +408,7 @@ TEST_F(TreeFixture, ReloadBelowANodeAndReplay) {
 }
 
 TEST_F(TreeFixture, DumpAndReloadThroughFiles) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tree_text_test";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tree_text_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string file = (dir / "default.rsc").string();
     ASSERT_EQ(tree.Dump(cfg, file.c_str(), nullptr, CResourceTree::ABSOLUTE_PATHS, nullptr, nullptr,
