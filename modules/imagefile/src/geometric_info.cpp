@@ -52,12 +52,21 @@ RESULT ReadGeometricInfo(const void* block, std::uint64_t size, GEOMETRIC_INFO_T
     return RES_OK;
 }
 
+namespace {
+
+// Pixels of 0 bytes would let a block of 32 bytes claim 65535 x 65535 pixels for every loop to walk.
+bool HasPixelsWithoutBytes(const GEOMETRIC_INFO_T& info) {
+    return info.pixelSize == 0 && info.imageWidth != 0 && info.imageHeight != 0;
+}
+
+}  // namespace
+
 RESULT CheckPixelBlock(const GEOMETRIC_INFO_T& info, std::uint64_t blockBytes) {
-    return PixelBlockBytes(info) == blockBytes ? RES_OK : ERR_BAD_DATA;
+    return PixelBlockBytes(info) == blockBytes && !HasPixelsWithoutBytes(info) ? RES_OK : ERR_BAD_DATA;
 }
 
 RESULT CheckPixelBlockAtLeast(const GEOMETRIC_INFO_T& info, std::uint64_t blockBytes) {
-    return blockBytes >= PixelBlockBytes(info) ? RES_OK : ERR_BAD_DATA;
+    return blockBytes >= PixelBlockBytes(info) && !HasPixelsWithoutBytes(info) ? RES_OK : ERR_BAD_DATA;
 }
 
 void SwapSamples16(void* samples, std::uint64_t count) {

@@ -50,6 +50,12 @@ TEST(GeometricInfo, BlockSizeIsExact) {
     const GEOMETRIC_INFO_T huge = VEXO::MakeGeometricInfo(0xFFFF, 0xFFFF, 0xFFFF);
     EXPECT_EQ(VEXO::PixelBlockBytes(huge), 0xFFFFull * 0xFFFF * 0xFFFF + 32);
     EXPECT_EQ(VEXO::CheckPixelBlock(huge, 32), VEXO::ERR_BAD_DATA);
+
+    // Pixels without bytes would fit any block while every pixel loop walks all of them.
+    const GEOMETRIC_INFO_T empty = VEXO::MakeGeometricInfo(0xFFFF, 0xFFFF, 0);
+    EXPECT_EQ(VEXO::CheckPixelBlock(empty, 32), VEXO::ERR_BAD_DATA);
+    EXPECT_EQ(VEXO::CheckPixelBlockAtLeast(empty, 32), VEXO::ERR_BAD_DATA);
+    EXPECT_EQ(VEXO::CheckPixelBlock(VEXO::MakeGeometricInfo(0, 0, 0), 32), VEXO::RES_OK);
 }
 
 TEST(GeometricInfo, ForeignByteOrderIsRecognisedAndSwapped) {

@@ -68,7 +68,7 @@ RESULT ReadGeometricInfo(const void* block, std::uint64_t size, GEOMETRIC_INFO_T
                          bool* swapped = nullptr);
 
 // Size checks of a block of blockBytes bytes against a host-order record: exact size, or at least the size
-// (longer blocks allowed). ERR_BAD_DATA otherwise.
+// (longer blocks allowed). ERR_BAD_DATA otherwise, and for pixels of 0 bytes in a block that has pixels.
 RESULT CheckPixelBlock(const GEOMETRIC_INFO_T& info, std::uint64_t blockBytes);
 RESULT CheckPixelBlockAtLeast(const GEOMETRIC_INFO_T& info, std::uint64_t blockBytes);
 

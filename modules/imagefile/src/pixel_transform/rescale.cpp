@@ -270,7 +270,8 @@ RESULT RescaleImage(const VEXO::CResourceValue& source, std::uint32_t newWidth, 
         return result;
     }
     const GEOMETRIC_INFO_T& info = block.info;
-    if (VEXO::Failed(VEXO::CheckPixelBlockAtLeast(info, block.size))) {
+    // Only the length here: pixel sizes the scalers cannot handle are refused as a type below.
+    if (block.size < VEXO::PixelBlockBytes(info)) {
         return VEXO::ERR_BAD_DATA;
     }
     if (newWidth == info.imageWidth && newHeight == info.imageHeight) {
