@@ -99,8 +99,8 @@ FramePlan planFrame(Bytes metadata, std::uint64_t pixelBytes) {
         return failed(plan, QvzFrameStatus::frameTooShort);
     }
     plan.header = loadAt<tagVEXOFILEHEAD>(metadata.data());
-    const bool swapped = plan.header.swapIndicator != VEXO::QVZ_SWAP_LITTLE_ENDIAN;
-    if (swapped) {
+    plan.swapped = plan.header.swapIndicator != VEXO::QVZ_SWAP_LITTLE_ENDIAN;
+    if (plan.swapped) {
         swapStruct(WritableBytes(reinterpret_cast<std::uint8_t*>(&plan.header), sizeof plan.header),
                    swapInfoVexoFileHeader);
     }
@@ -117,7 +117,7 @@ FramePlan planFrame(Bytes metadata, std::uint64_t pixelBytes) {
     std::uint32_t gpsEntries = 0;
     for (std::uint32_t i = 0; i < plan.header.indexEntries; ++i) {
         const tagVEXOFILEINDEX entry = entryAt(
-            metadata, plan.header.indexOffset + std::uint64_t{i} * VEXO::QVZ_INDEX_ENTRY_SIZE, swapped);
+            metadata, plan.header.indexOffset + std::uint64_t{i} * VEXO::QVZ_INDEX_ENTRY_SIZE, plan.swapped);
         const bool used = entry.dataSize != 0 &&
                           (entry.mainTag == QVZ_TAG_BASIC_IMAGE_DATA || entry.mainTag == QVZ_TAG_GPS);
         if (!used) {
@@ -190,10 +190,9 @@ std::size_t layOutFrame(const FramePlan& plan, Bytes metadata, const GEOMETRIC_I
 
     // The GPS blocks one after the other, in index order.
     std::uint8_t* gps = out + gpsOffset;
-    const bool swapped = plan.header.swapIndicator != VEXO::QVZ_SWAP_LITTLE_ENDIAN;
     for (std::uint32_t i = 0; plan.gpsBytes > 0 && i < plan.header.indexEntries; ++i) {
         const tagVEXOFILEINDEX gpsEntry = entryAt(
-            metadata, plan.header.indexOffset + std::uint64_t{i} * VEXO::QVZ_INDEX_ENTRY_SIZE, swapped);
+            metadata, plan.header.indexOffset + std::uint64_t{i} * VEXO::QVZ_INDEX_ENTRY_SIZE, plan.swapped);
         if (gpsEntry.mainTag == QVZ_TAG_GPS && gpsEntry.dataSize != 0) {
             std::memcpy(gps, metadata.data() + gpsEntry.dataOffset, gpsEntry.dataSize);
             gps += gpsEntry.dataSize;

@@ -27,6 +27,7 @@ struct FramePlan {
     QvzFrameStatus status = QvzFrameStatus::ok;
     bool headerOnly = false;  // a failure that leaves the container header in the vector
     bool tooLarge = false;    // the container would exceed kMaxContainerSize
+    bool swapped = false;     // the metadata is in the other byte order (header already swapped)
     tagVEXOFILEHEAD header{};
     tagVEXOFILEINDEX radiometry{};  // its offset is relative to the metadata
     tagVEXOFILEINDEX lastGps{};

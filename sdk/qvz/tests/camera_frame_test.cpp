@@ -242,6 +242,29 @@ TEST(Mono16Uncompressed, GpsBlocksAreJoinedUnderOneEntry) {
               concat({geometryBytes(frameGeometry(kWidth, kHeight)), pixels}));
 }
 
+// A big-endian camera stores its swap indicator of 1 in its own order; once the header is swapped it reads 1
+// like a little-endian one, yet the index entries behind it still need swapping.
+TEST(Mono16Uncompressed, GpsBlocksOfBigEndianMetadataWithItsOwnIndicatorAreKept) {
+    std::vector<std::uint8_t> metadata =
+        metadataContainer({gpsEntry(0x31, 2), radiometryEntry(cameraRecord()), gpsEntry(0x32, 3)}, true);
+    writeAt(metadata, offsetof(tagVEXOFILEHEAD, swapIndicator), std::uint16_t{0x0100});
+    const std::vector<std::uint8_t> pixels = pixelBytes(kWidth, kHeight);
+    const std::vector<std::uint8_t> frame = mono16Frame(pixels, metadata);
+
+    const QvzFrameResult fresh = createQvzFromMono16Uncompressed(frame, kWidth, kHeight, {});
+    ASSERT_EQ(fresh.status, QvzFrameStatus::ok);
+    std::vector<std::uint8_t> joined(sizeof(GPS_DATA_T), 0x31);
+    joined.resize(2 * sizeof(GPS_DATA_T), 0x32);
+    const std::vector<TaggedBlock> blocks = readBack(fresh.data);
+    const TaggedBlock* gps = findBlock(blocks, QVZ_TAG_GPS);
+    ASSERT_NE(gps, nullptr);
+    EXPECT_EQ(gps->bytes, joined);
+    // Reusing a vector of other bytes gives the same container: every byte is written.
+    const QvzFrameResult reused = createQvzFromMono16Uncompressed(
+        frame, kWidth, kHeight, std::vector<std::uint8_t>(fresh.data.size(), 0xA5));
+    EXPECT_EQ(reused.data, fresh.data);
+}
+
 TEST(Mono16Uncompressed, OverlappingGpsBlocksCannotMultiplyTheMetadata) {
     std::vector<MetadataEntry> entries = {radiometryEntry(cameraRecord())};
     for (int i = 0; i < 40; ++i) {
