@@ -6,6 +6,7 @@
 #include <vexo/platform/strutil.h>
 #include <vexo/platform/textconv.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -53,23 +54,27 @@ RESULT ParseBool(const char* text, CResourceValue& value) {
 }
 
 RESULT ParseBytes(const char* text, CResourceValue& value) {
+    // Items read as " 0x%x" would, but walked by hand: sscanf measures the rest of its input on every call,
+    // which made a long list cost the square of its length.
     std::string bytes;
     const char* at = text;
-    while (*at != '\0') {
-        unsigned item = 0;
-        int used = 0;
-        if (std::sscanf(at, " 0x%x%n", &item, &used) != 1 || used <= 0) {
-            // Only blanks may be left.
-            while (*at == ' ' || *at == '\t') {
-                ++at;
-            }
-            if (*at != '\0') {
-                return VEXO::ERR_BAD_DATA;
-            }
+    for (;;) {
+        while (std::isspace(static_cast<unsigned char>(*at)) != 0) {
+            ++at;
+        }
+        if (*at == '\0') {
             break;
         }
+        if (at[0] != '0' || at[1] != 'x') {
+            return VEXO::ERR_BAD_DATA;
+        }
+        char* end = nullptr;
+        const unsigned long item = std::strtoul(at + 2, &end, 16);
+        if (end == at + 2) {
+            return VEXO::ERR_BAD_DATA;
+        }
         bytes.push_back(static_cast<char>(item & 0xFFU));
-        at += used;
+        at = end;
     }
     value = CResourceValue(bytes.data(), static_cast<unsigned>(bytes.size()), CResourceValue::COPY_OWN,
                            CResourceValue::HINT_NONE);

@@ -210,3 +210,27 @@ TEST_F(HandleFixture, ListingANode) {
     EXPECT_NE(listing.find("\n.cfg.list: (0)\n"), std::string::npos) << listing;
     EXPECT_EQ(res_handle_get(&tree, nullptr, 0, false, false, false, false), VEXO::ERR_BAD_DATA);
 }
+
+TEST_F(HandleFixture, LongByteListSetsEveryByte) {
+    // Five megabytes of byte items: each item is read once, so the whole list costs one pass.
+    auto* blob = new CServerResource("blob", CResourceValue(CResourceValue::RES_VAL_TRANSPARENT),
+                                     CResource::RES_DEFAULT);
+    ASSERT_EQ(VEXO::AddChildAndOpen(cfg, blob), VEXO::RES_OK);
+    constexpr unsigned kItems = 1000000;
+    std::string text;
+    for (unsigned i = 0; i < kItems; ++i) {
+        text += " 0x";
+        text += "0123456789abcdef"[i % 16];
+        text += '5';
+    }
+    ASSERT_EQ(res_handle_set(blob, text.c_str(), CResource::RES_NO_WAIT), VEXO::RES_OK);
+    const CResourceValue value = VEXO::GetResourceValue(blob).second;
+    ASSERT_EQ(value.GetSize(), kItems);
+    char* bytes = nullptr;
+    unsigned size = 0;
+    unsigned revision = 0;
+    ASSERT_EQ(value.GetTransparent(&bytes, size, revision, CResourceValue::COPY_REFERENCE), VEXO::RES_OK);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x05U);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[kItems - 1]), 0xF5U);
+    blob->Close();
+}
