@@ -162,6 +162,21 @@ TEST_F(Callbacks, SharedContextLivesUntilTheLastCopyGoes) {
     EXPECT_TRUE(deleted);
 }
 
+TEST_F(Callbacks, NullFunctionPointersAreSkippedNotCalled) {
+    const ReceivedCallback<TKV_Point_> noPoint = nullptr;
+    const ReceivedCallback<TKV_Error_> noError = nullptr;
+    const CompletionCallback noCompletion = nullptr;
+    const std::function<void(morva::Point)> point = wrapOnReceived(noPoint, &clientData_);
+    const std::function<void(std::error_code)> error = wrapOnReceived(noError, std::make_shared<int>(1));
+    const std::function<void()> done = wrapOnCompletion(noCompletion, &clientData_);
+    const std::function<void()> sharedDone = wrapOnCompletion(noCompletion, std::make_shared<int>(2));
+    EXPECT_NO_FATAL_FAILURE(point(morva::Point{1, 2}));
+    EXPECT_NO_FATAL_FAILURE(error(morva::live::make_error_code(morva::live::errc::notConnected)));
+    EXPECT_NO_FATAL_FAILURE(done());
+    EXPECT_NO_FATAL_FAILURE(sharedDone());
+    EXPECT_EQ(seen.calls, 0);
+}
+
 TEST_F(Callbacks, CompletionAdapterCallsWithTheContextOnly) {
     const std::function<void()> done = wrapOnCompletion(onCompletion, &clientData_);
     done();

@@ -138,5 +138,18 @@ TEST_F(FrameLogging, FailuresAreLoggedAtDebugAndASinkCallingBackDoesNotClobberTh
     EXPECT_STREQ(TKV_getLastErrorMessage(), "input is null");
 }
 
+TEST_F(FrameLogging, ASinkMakingAFailingCallDoesNotRecurse) {
+    int lines = 0;
+    morva::getLogger().setLevel(morva::LogLevel::debug);
+    morva::getLogger().setSink([&](morva::LogLevel, std::string_view) {
+        ++lines;
+        TKV_String_get(nullptr);  // fails, and the failure is logged at debug from inside the sink
+    });
+    TKV_ByteBuffer_getSize(nullptr);
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(TKV_getLastErrorCode(), 4);
+    EXPECT_STREQ(TKV_getLastErrorMessage(), "input is null");
+}
+
 }  // namespace
 }  // namespace tkv::internal

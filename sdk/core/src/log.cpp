@@ -44,12 +44,20 @@ std::unique_ptr<spdlog::formatter> makeFormatter() {
     return formatter;
 }
 
-// Hands formatted lines to a client callback. The callback runs outside our locks.
+// True while this thread is inside a client sink callback.
+thread_local bool insideClientSink = false;
+
+// Hands formatted lines to a client callback. The callback runs outside our locks. Lines logged from inside
+// the callback on the same thread (the client logging through us, or a failing library call it makes) are
+// dropped: passing them on would call the sink again, without end.
 class CallbackSink final : public spdlog::sinks::sink {
 public:
     explicit CallbackSink(SinkCallback callback) : callback_(std::move(callback)), formatter_(makeFormatter()) {}
 
     void log(const spdlog::details::log_msg& msg) override {
+        if (insideClientSink) {
+            return;
+        }
         spdlog::memory_buf_t buffer;
         {
             std::lock_guard lock(mutex_);
@@ -59,6 +67,10 @@ public:
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
             line.remove_suffix(1);
         }
+        insideClientSink = true;
+        struct Leave {
+            ~Leave() { insideClientSink = false; }
+        } leave;
         callback_(fromSpdLevel(msg.level), line);
     }
     void flush() override {}

@@ -75,6 +75,23 @@ TEST_F(LogCapture, OffLevelWritesNothing) {
     EXPECT_TRUE(lines_.empty());
 }
 
+TEST_F(LogCapture, ASinkThatLogsItselfDoesNotRecurse) {
+    getLogger().setLevel(LogLevel::info);
+    int calls = 0;
+    getLogger().setSink([&](LogLevel, std::string_view line) {
+        ++calls;
+        lines_.push_back({LogLevel::info, std::string(line)});
+        // A client sink that reports through the library (or makes a failing call that is logged).
+        info("from the sink {}", calls);
+    });
+    info("outer");
+    EXPECT_EQ(calls, 1);
+    ASSERT_EQ(lines_.size(), 1u);
+    EXPECT_NE(lines_[0].text.find("outer"), std::string::npos);
+    info("second");
+    EXPECT_EQ(calls, 2);  // the guard ends with the callback
+}
+
 TEST(ErrorCodeText, FormatsMessageCodeAndCategory) {
     EXPECT_EQ(formatErrorCode({}), "No error");
     EXPECT_EQ(formatErrorCode(std::make_error_code(std::errc::invalid_argument)),

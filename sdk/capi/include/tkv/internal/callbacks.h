@@ -1,7 +1,8 @@
 #pragma once
 // Adapters from C callbacks (a function pointer and the client's context pointer) to the callables the
-// core calls. An adapter checks nothing, reports nothing and takes no lock: it converts the delivered
-// value and calls the C function once, synchronously, with the context unchanged.
+// core calls. An adapter reports nothing and takes no lock: it converts the delivered value and calls the
+// C function once, synchronously, with the context unchanged. A null function pointer (a client that does
+// not want that outcome) is skipped rather than called.
 
 #include <tkv/internal/convert.h>
 #include <tkv/internal/handles.h>
@@ -44,7 +45,11 @@ struct CompletionAdapter {
     CompletionCallback callback;
     void* context;
 
-    void operator()() const { callback(context); }
+    void operator()() const {
+        if (callback != nullptr) {
+            callback(context);
+        }
+    }
 };
 
 // Keeps the client's data alive while any copy of the adapter lives.
@@ -52,7 +57,11 @@ struct SharedCompletionAdapter {
     CompletionCallback callback;
     std::shared_ptr<void> context;
 
-    void operator()() const { callback(context.get()); }
+    void operator()() const {
+        if (callback != nullptr) {
+            callback(context.get());
+        }
+    }
 };
 
 // Takes the delivered value by value, so a handle passed to the callback is valid only during the call.
@@ -63,7 +72,9 @@ struct ReceivedAdapter {
 
     template <typename Value>
     void operator()(Value value) const {
-        callback(detail::toCForm<CForm>(value), context);
+        if (callback != nullptr) {
+            callback(detail::toCForm<CForm>(value), context);
+        }
     }
 };
 
@@ -74,7 +85,9 @@ struct SharedReceivedAdapter {
 
     template <typename Value>
     void operator()(Value value) const {
-        callback(detail::toCForm<CForm>(value), context.get());
+        if (callback != nullptr) {
+            callback(detail::toCForm<CForm>(value), context.get());
+        }
     }
 };
 
