@@ -10,6 +10,8 @@
 #include <qvz/camera_frame_codec.h>
 #include <qvz/record_helpers.h>
 
+#include <morva/log.h>
+
 namespace morva::qvz {
 
 namespace {
@@ -48,9 +50,10 @@ struct Compressed {
 // The block compressed losslessly, or nothing when the coder refuses it.
 Compressed compress(const QvzTagData& tag, std::uint16_t subTag) {
     const std::vector<std::uint8_t>& block = tag.getData();
+    // The sizes as the coder reads the record: a block of the other byte order is coded as it is stored.
     GEOMETRIC_INFO_T geometry;
-    std::memcpy(&geometry, block.data(), sizeof geometry);
-    if (block.size() > std::numeric_limits<std::uint32_t>::max()) {
+    if (VEXO::ReadGeometricInfo(block.data(), block.size(), geometry) != VEXO::RES_OK ||
+        block.size() > std::numeric_limits<std::uint32_t>::max()) {
         return {};
     }
     std::uint8_t* out = nullptr;
@@ -123,6 +126,10 @@ std::error_code QvzImage::load(Bytes bytes) {
     if (swapped) {
         swapInPlace(header, swapInfoVexoFileHeader);
     }
+    // Blocks of a sound container lie apart within the bytes; entries that name the same bytes again and
+    // again would otherwise have them copied once per entry.
+    std::uint64_t kept = 0;
+    bool overlapReported = false;
     for (std::uint64_t i = 0; i < header.indexEntries; ++i) {
         const std::uint64_t at = header.indexOffset + i * VEXO::QVZ_INDEX_ENTRY_SIZE;
         if (at + VEXO::QVZ_INDEX_ENTRY_SIZE > bytes.size()) {
@@ -133,10 +140,19 @@ std::error_code QvzImage::load(Bytes bytes) {
         if (swapped) {
             swapInPlace(entry, swapInfoVexoFileIndex);
         }
-        if (entry.mainTag != QVZ_TAG_NONE && entry.dataSize != 0 &&
-            std::uint64_t{entry.dataOffset} + entry.dataSize <= bytes.size()) {
-            data.add(entry, bytes.subspan(entry.dataOffset, entry.dataSize));
+        if (entry.mainTag == QVZ_TAG_NONE || entry.dataSize == 0 ||
+            std::uint64_t{entry.dataOffset} + entry.dataSize > bytes.size()) {
+            continue;
         }
+        if (kept + entry.dataSize > bytes.size()) {
+            if (!overlapReported) {
+                internal::log::warn("Container blocks overlap: entries past {} bytes dropped", kept);
+                overlapReported = true;
+            }
+            continue;
+        }
+        kept += entry.dataSize;
+        data.add(entry, bytes.subspan(entry.dataOffset, entry.dataSize));
     }
     // A saved image puts its index where this one had it; an offset that did not lie within the bytes would
     // only pad the saved image with nothing.

@@ -199,6 +199,32 @@ TEST(QvzImage, LoadTakesWhatLiesWithinTheBytes) {
     EXPECT_EQ(headerAt(out, 0, true).indexOffset, 64u);
 }
 
+// Entries that all name the same block would copy it once per entry: a few kilobytes of index could ask
+// for gigabytes. What is kept never exceeds the bytes loaded.
+TEST(QvzImage, LoadKeepsNoMoreThanTheBytesHold) {
+    std::vector<std::uint8_t> file = metadataContainer({{QVZ_TAG_PALETTE, record(1000, 1), 1, 100, 1}});
+    const auto block = entryAt(file, 64, false);
+    constexpr std::uint32_t kEntries = 100;
+    file.resize(64 + kEntries * 32 + 1000);
+    std::memmove(file.data() + 64 + kEntries * 32, file.data() + block.dataOffset, 1000);
+    for (std::uint32_t i = 0; i < kEntries; ++i) {
+        tagVEXOFILEINDEX entry = block;
+        entry.dataOffset = 64 + kEntries * 32;
+        writeAt(file, 64 + 32 * i, entry);
+    }
+    writeAt(file, offsetof(tagVEXOFILEHEAD, indexEntries), kEntries);
+
+    QvzImage image;
+    ASSERT_FALSE(image.load(file));
+    ASSERT_FALSE(image.getTags().empty());
+    std::size_t kept = 0;
+    for (const QvzTagData& tag : image.getTags()) {
+        EXPECT_EQ(tag.getData(), record(1000, 1));
+        kept += tag.getData().size();
+    }
+    EXPECT_LE(kept, file.size());
+}
+
 TEST(QvzImage, NothingToSerialise) {
     QvzImage image;
     std::vector<std::uint8_t> out;
@@ -308,6 +334,32 @@ TEST_F(WithCodecs, CompressionFlagCodesUncompressedPixelBlocks) {
     ASSERT_EQ(blocks.size(), 2u);
     EXPECT_EQ(blocks[0].mainTag, QVZ_TAG_IR_PIXELS);
     EXPECT_EQ(blocks[0].bytes, ir);
+}
+
+// A pixel block stored in the other byte order (record and samples) is coded with the sizes its record
+// holds, and decodes back to the same bytes: 512 x 1 read the wrong way round is 2 x 256, the same number of
+// pixels.
+TEST_F(WithCodecs, ForeignOrderPixelBlocksAreCodedWithTheirOwnSizes) {
+    for (const auto& [width, height] : {std::pair{6, 4}, std::pair{512, 1}}) {
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        const std::vector<std::uint8_t> ir = pixelBlock(width, height, 2);
+        std::vector<std::uint8_t> foreign = ir;
+        GEOMETRIC_INFO_T geometry;
+        std::memcpy(&geometry, foreign.data(), sizeof geometry);
+        VEXO::SwapGeometricInfo(geometry);
+        std::memcpy(foreign.data(), &geometry, sizeof geometry);
+        VEXO::SwapSamples16(foreign.data() + 32, (foreign.size() - 32) / 2);
+
+        QvzImage image;
+        image.getDataManager().add(indexEntry(QVZ_TAG_IR_PIXELS, QVZ_SUBTAG_UNCOMPRESSED, 101), foreign);
+        image.setCompressionFlag(true);
+        std::vector<std::uint8_t> out;
+        ASSERT_FALSE(image.getData(out, 0));
+        EXPECT_EQ(entryAt(out, 64, true).subTag, QVZ_SUBTAG_JPEG_LS);
+        const std::vector<TaggedBlock> blocks = readBack(out);
+        ASSERT_EQ(blocks.size(), 1u);
+        EXPECT_EQ(blocks[0].bytes, foreign);  // the reader hands blocks out as stored
+    }
 }
 
 // The recorder's path: a camera frame's container loaded, compressed and saved, read back with the frame's
