@@ -4,6 +4,7 @@
 
 #include <morva/geometry.h>
 
+#include <stdexcept>
 #include <vector>
 
 using namespace tkv::internal;
@@ -21,6 +22,10 @@ void TKV_ListPoint_addPoints(TKV_ListPoint_* list, const TKV_Point_* points, siz
         }
         auto& target = deref(toObject(list));
         const TKV_Point_* first = &deref(points);
+        // No array holds that many points; size + count would also wrap around.
+        if (count > target.max_size() - target.size()) {
+            throw std::length_error("Too many points");
+        }
         target.reserve(target.size() + count);
         for (const TKV_Point_* point = first; point != first + count; ++point) {
             target.push_back(unwrap(*point));

@@ -39,5 +39,16 @@ TEST(Handles, ErrorMessageComesFromTheCategory) {
     TKV_String_free(text);
 }
 
+TEST(Handles, PointListRefusesACountNoArrayCanHold) {
+    TKV_ListPoint_* list = TKV_ListPoint_create();
+    const TKV_Point_ one{1, 2};
+    TKV_ListPoint_addPoints(list, &one, 1);
+    // Size plus count would wrap around; nothing is read and the list stays as it was.
+    TKV_ListPoint_addPoints(list, &one, SIZE_MAX);
+    EXPECT_EQ(TKV_getLastErrorCode(), 4);
+    EXPECT_EQ(TKV_ListPoint_size(list), 1u);
+    TKV_ListPoint_free(list);
+}
+
 }  // namespace
 }  // namespace tkv::internal
