@@ -43,6 +43,18 @@ std::string JoinPath(const std::string& base, const std::string& name, bool abso
     return base + "." + name;
 }
 
+// Paths a reload takes: no longer and no deeper than its reader accepts, so every written file reads back.
+RESULT CheckReloadablePath(const std::string& path) {
+    const std::size_t dots = static_cast<std::size_t>(std::count(path.begin(), path.end(), '.'));
+    const std::size_t levels = path == "." ? 0 : dots + (path.front() == '.' ? 0 : 1);
+    if (path.size() > treetext::kMaxPathBytes || levels > treetext::kMaxDepth) {
+        return VEXO_FAIL(ERR_OUT_OF_RANGE,
+                         "path of %zu bytes and %zu levels (\"%.64s...\") cannot be reloaded", path.size(),
+                         levels, path.c_str());
+    }
+    return RES_OK;
+}
+
 RESULT WriteChecksumLine(CResourceTree::COutputStream& out, std::uint32_t checksum, void* userData) {
     const auto* name = static_cast<const char*>(userData);
     char line[64];
@@ -103,6 +115,9 @@ private:
 };
 
 RESULT SubtreeWriter::WriteNodeLine(CResource& node, const std::string& path) {
+    if (const RESULT result = CheckReloadablePath(path); result != RES_OK) {
+        return result;
+    }
     const unsigned attributes = node.GetAttr();
     if ((attributes & CResource::RES_DELETION_MARKER) != 0) {
         mOut += path + " delete\r\n";
@@ -279,6 +294,12 @@ RESULT CResourceTree::Dump(CResource* root, CResource* node, COutputStream& out,
         std::vector<std::pair<std::string, CResource::RES_TYPE_T>> chain;
         if (!PathFromRoot(*reference, *node, user, chain)) {
             result = VEXO_FAIL(ERR_BAD_DATA, "start node is not below the reference root");
+        }
+        for (std::size_t i = 0; result == RES_OK && i < chain.size(); ++i) {
+            if (!treetext::IsWritableName(chain[i].first)) {
+                result =
+                    VEXO_FAIL(ERR_BAD_DATA, "ancestor name \"%s\" cannot be written", chain[i].first.c_str());
+            }
         }
         for (std::size_t i = 0; result == RES_OK && i + 1 < chain.size(); ++i) {
             startPath = JoinPath(startPath, chain[i].first, true);

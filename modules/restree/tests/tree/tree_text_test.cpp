@@ -239,6 +239,37 @@ TEST_F(TreeFixture, NamesTheFormCannotCarryFailTheDump) {
     EXPECT_TRUE(out.Str().empty());  // nothing half-written
 }
 
+TEST_F(TreeFixture, PathsTheReaderRefusesFailTheDump) {
+    // A chain of nodes whose deepest path is longer, or deeper, than a reload accepts: writing it would
+    // give a file whose every reload fails.
+    struct Chain {
+        std::size_t levels;
+        std::size_t nameBytes;
+    };
+    for (const Chain chain : {Chain{17, 255}, Chain{300, 1}}) {
+        auto* top = new CServerResource("deep", CResource::RES_ENTRY, kFolder | CResource::RES_DELETE);
+        ASSERT_EQ(VEXO::AddChild(cfg, top), VEXO::RES_OK);
+        CServerResource* parent = top;
+        for (std::size_t level = 1; level < chain.levels; ++level) {
+            auto* child =
+                new CServerResource(std::string(chain.nameBytes, 'n').c_str(), CResource::RES_ENTRY, kFolder);
+            ASSERT_EQ(VEXO::AddChild(parent, child), VEXO::RES_OK);
+            parent = child;
+        }
+        for (const auto pathType : {CResourceTree::ABSOLUTE_PATHS, CResourceTree::RELATIVE_PATHS}) {
+            CStringOutputStream out;
+            EXPECT_EQ(tree.Dump(nullptr, cfg, out, nullptr, pathType, "NONE", nullptr, 1, 1, nullptr, 0, 0),
+                      VEXO::ERR_OUT_OF_RANGE)
+                << chain.levels << " levels";
+            EXPECT_TRUE(out.Str().empty());
+        }
+        CResource* deep = Open(".cfg.deep");
+        ASSERT_NE(deep, nullptr);
+        ASSERT_EQ(deep->Delete(CResource::RES_NO_WAIT, 0, nullptr), VEXO::RES_OK);
+        delete deep;
+    }
+}
+
 struct BadInput {
     const char* name;
     std::string text;
