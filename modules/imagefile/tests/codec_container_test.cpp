@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <imagefile/exif_data.h>
+#include <imagefile/jpeg_fileformat.h>
 #include <imagefile/pixel_codec.h>
 #include <imagefile/pixel_codecs.h>
 
@@ -280,6 +281,33 @@ TEST_F(BuiltinCodecs, JpegCodedVisualPicturesInTheContainer) {
     EXPECT_EQ(parts[0].subTag, QVZ_SUBTAG_UNCOMPRESSED);
     ASSERT_EQ(parts[0].bytes.size(), visual.size());
     EXPECT_LE(LargestDifference(parts[0].bytes, visual), 12);
+}
+
+TEST_F(BuiltinCodecs, JpegCodedBlocksAreReadWithoutTheContainersTheirJpegsCarry) {
+    CImageBuffer writing;
+    const Coded inner = JpegCompress(SmoothVisual(16, 8), writing);
+    ASSERT_EQ(inner.result, VEXO::RES_OK);
+
+    // A coded block whose JPEG carries a container of its own (holding a coded block again): the block is the
+    // JPEG's picture. Reading such containers would nest the codec as deep as the stream allows.
+    auto carrier = NewBuffer(CFileFormat::FILEFORMAT_JPEG);
+    const Bytes picture = SmoothVisual(24, 16);
+    ASSERT_EQ(carrier->AddPart(CImageBuffer::PART_VISUAL_PIXELS, picture.data(),
+                               static_cast<unsigned>(picture.size()), 80, VEXO::CResourceValue::COPY_OWN),
+              VEXO::RES_OK);
+    ASSERT_EQ(AddTagged(*carrier, QVZ_TAG_VISUAL_PIXELS, QVZ_SUBTAG_JPEG, inner.bytes), VEXO::RES_OK);
+    VEXO::CJPEGfileFormat jpegWriter;
+    char* jpeg = nullptr;
+    unsigned size = 0;
+    ASSERT_EQ(jpegWriter.WriteFile(*carrier, &jpeg, size), VEXO::RES_OK);
+    Bytes block(picture.begin(), picture.begin() + 32);
+    block.insert(block.end(), jpeg, jpeg + size);
+    delete[] jpeg;
+    CImageBuffer reading;
+    const Coded expanded = JpegDecompress(block, reading);
+    ASSERT_EQ(expanded.result, VEXO::RES_OK);
+    ASSERT_EQ(expanded.bytes.size(), picture.size());
+    EXPECT_LE(LargestDifference(expanded.bytes, picture), 12);
 }
 
 }  // namespace

@@ -96,7 +96,9 @@ RESULT CJPEGcompress::DecompressPixels(unsigned char** output, unsigned* length,
     if (*length <= kGeometricInfoSize) {
         return VEXO_FAIL(ERR_BAD_DATA, "JPEG-coded block of %u bytes", *length);
     }
-    CImageBuffer picture(CJPEGfileFormat::READ_DEFAULT);
+    // Only the picture and the EXIF record: a container its JPEG may carry could hold JPEG-coded blocks
+    // again, each read through this codec, nested as deep as the stream allows.
+    CImageBuffer picture(CJPEGfileFormat::READ_PICTURE | CJPEGfileFormat::READ_EXIF_RECORD);
     CImageBuffer::PIXEL_PROPERTIES_T wanted;
     buffer.GetDesiredPixelProperties(QVZ_TAG_VISUAL_PIXELS, wanted);
     picture.SetDesiredPixelProperties(CImageBuffer::PART_VISUAL_PIXELS, wanted);
