@@ -346,3 +346,28 @@ TEST(ExifReader, SizeInBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The patch rewrites the series flag as a little-endian 32-bit number, so only such a flag keeps its place.
+TEST(ExifReader, SeriesFlagPlaceIsKeptOnlyWhereThePatchWritesItsOrder) {
+    struct Case {
+        bool bigEndian;
+        bool asShort;
+        bool kept;
+    };
+    for (const Case c : {Case{false, false, true}, Case{true, false, false}, Case{false, true, false}}) {
+        SCOPED_TRACE(::testing::Message() << (c.bigEndian ? "big" : "little") << (c.asShort ? " short" : ""));
+        TiffBuilder b(c.bigEndian);
+        const std::uint32_t ifd0 = b.AddIfd({c.asShort ? b.Short(0x000E, 1) : b.Long(0x000E, 1)});
+        b.SetFirstIfd(ifd0);
+        const _exif_data_t r = Read(b.Bytes());
+        EXPECT_EQ(r.stitchLast, 1);
+        EXPECT_EQ(r.stitchLastPos != 0, c.kept);
+        if (c.kept) {
+            EXPECT_EQ(r.stitchLastPos, kTiffPosition + ifd0 + 2 + 8);
+        }
+    }
+}
+
+}  // namespace

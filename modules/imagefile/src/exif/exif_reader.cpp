@@ -266,7 +266,10 @@ void CExifWalker::ApplyTag(const Entry& entry, unsigned depth) {
             break;
         case 0x000E:
             r.stitchLast = IntegerValue(entry) != 0;
-            r.stitchLastPos = mTiffPosition + entry.position + 8;
+            // The in-place patch writes the flag as a little-endian 32-bit number: a flag stored in another
+            // order or width would come out as another value, so its place is not kept for the patch.
+            r.stitchLastPos =
+                !mBigEndian && (entry.type == 4 || entry.type == 9) ? mTiffPosition + entry.position + 8 : 0;
             break;
         case 0x000F: {
             auto zoom = static_cast<std::int32_t>(r.zoom);
