@@ -142,11 +142,13 @@ RESULT CQVZfileFormat::ReadImage(CImageBuffer& buffer, std::istream& in, unsigne
         return result;
     }
     // An imageSize too small to hold a header cannot lead anywhere: fall back to the block ends, so that
-    // reading "the next image" never returns the same image again.
+    // reading "the next image" never returns the same image again. The block ends are taken as counting
+    // takes them (skipped tags and the index included), so both agree where the next image starts.
     if (mHeader.version == QVZ_VERSION_SIZED && mHeader.imageSize >= QVZ_HEADER_SIZE) {
         mNextImage = static_cast<std::int64_t>(imageStart + mHeader.imageSize);
     } else {
-        mNextImage = static_cast<std::int64_t>(AlignQvz(std::max(furthestEnd, imageStart + QVZ_HEADER_SIZE)));
+        mNextImage =
+            static_cast<std::int64_t>(AlignQvz(qvzio::FurthestBlockEnd(imageStart, mHeader, mIndex)));
     }
     return ReadFileCommon(buffer, imageIndex);
 }

@@ -42,11 +42,14 @@ void ChooseEncoding(CQVZfileFormat::ITEM_T& item, const CImageBuffer::PART_T& pa
         item.subTag = QVZ_SUBTAG_RECORD;
         item.action = Item::ACTION_STORE;
     } else if (part.hint == CImageBuffer::HINT_JPEG_SOURCE) {
-        item.subTag = part.subTag;
+        // The codec follows the sub tag written; a sub tag naming no codec gets PNG, and must then say so, or
+        // readers would take the PNG stream for plain pixels.
+        item.subTag = IsCompressedSubTag(part.subTag) ? part.subTag : std::uint16_t{QVZ_SUBTAG_PNG};
         item.action = Item::ACTION_COMPRESS_JPEG_SOURCE;
     } else if (IsCompressedSubTag(item.subTagFound)) {
+        // Stored as is for every tag (112 included): coding a coded stream again only corrupts it.
         item.subTag = item.subTagFound;
-        item.action = tag == QVZ_TAG_OPAQUE_PIXELS ? Item::ACTION_COMPRESS : Item::ACTION_ALREADY_COMPRESSED;
+        item.action = Item::ACTION_ALREADY_COMPRESSED;
     } else if (mode == F::FILEFORMAT_QVZ_PNG || mode == F::FILEFORMAT_QVZ_VISUAL_PNG ||
                mode == F::FILEFORMAT_JPEG_PNG || mode == F::FILEFORMAT_JPEG_FUSION_PNG ||
                (mode == F::FILEFORMAT_JPEG_FUSION_JPG && tag == QVZ_TAG_IR_PIXELS)) {

@@ -410,6 +410,48 @@ TEST(QvzCodecs, JpegSourceHintPassesItsSubTag) {
     EXPECT_EQ(Stored16(file, EntryField(0, 2)), 5u);
 }
 
+TEST(QvzCodecs, JpegSourceHintWithoutACodecSubTagIsStoredAsTheCodecUsed) {
+    FakeCodecs codecs;
+    CodecScope scope(codecs);
+    auto buffer = NewBuffer();
+    const Bytes block = PixelBlock(4, 3);
+    ASSERT_EQ(buffer->AddPart(QVZ_TAG_IR_PIXELS, QVZ_SUBTAG_AS_ADDED, block.data(),
+                              static_cast<unsigned>(block.size()), 100, VEXO::CResourceValue::COPY_OWN,
+                              nullptr, CImageBuffer::HINT_JPEG_SOURCE),
+              VEXO::RES_OK);
+    const Bytes file = WriteImage(*buffer);
+    EXPECT_EQ(codecs.lastSubTag, QVZ_SUBTAG_PNG);
+    EXPECT_EQ(Stored16(file, EntryField(0, 2)), QVZ_SUBTAG_PNG);
+    VEXO::RESULT result = 0;
+    auto read = ReadImage(file, result);
+    ASSERT_EQ(result, VEXO::RES_OK);
+    const auto parts = TaggedPartsOf(*read);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].bytes, block);
+}
+
+TEST(QvzCodecs, AlreadyCodedBlocksAreNeverCodedAgain) {
+    FakeCodecs codecs;
+    CodecScope scope(codecs);
+    // A coded block as a reader that keeps blocks compressed hands it on, under a plain and the opaque tag.
+    const Bytes plain = PixelBlock(4, 3);
+    Bytes coded(plain.begin(), plain.begin() + 32);
+    coded.insert(coded.end(), FakeCodecs::kMarker, FakeCodecs::kMarker + 4);
+    coded.insert(coded.end(), plain.begin() + 32, plain.end());
+    for (int tag : {QVZ_TAG_IR_PIXELS, QVZ_TAG_OPAQUE_PIXELS}) {
+        SCOPED_TRACE(tag);
+        auto buffer = NewBuffer(CFileFormat::FILEFORMAT_QVZ_PNG);
+        ASSERT_EQ(AddTagged(*buffer, tag, QVZ_SUBTAG_PNG, coded), VEXO::RES_OK);
+        codecs.compressions = 0;
+        VEXO::RESULT result = 0;
+        const Bytes file = WriteImage(*buffer, {}, &result);
+        ASSERT_EQ(result, VEXO::RES_OK);
+        EXPECT_EQ(codecs.compressions, 0);
+        EXPECT_EQ(Stored16(file, EntryField(0, 2)), QVZ_SUBTAG_PNG);
+        EXPECT_EQ(Bytes(file.begin() + 512, file.begin() + 512 + static_cast<long>(coded.size())), coded);
+    }
+}
+
 // ---- File-mode refinement ----
 
 struct ModeCase {

@@ -113,6 +113,30 @@ TEST(QvzSequence, NextImageFollowsTheImageReadLast) {
     }
 }
 
+TEST(QvzSequence, NextPlainImageLiesBehindBlocksOfSkippedTags) {
+    // The last block of each image has a tag readers skip: counting and reading the next image must both
+    // step over it.
+    Bytes file;
+    for (unsigned k = 0; k < 3; ++k) {
+        auto buffer = NewBuffer(kPlain);
+        AddTagged(*buffer, 35, 1, Record(8, k));
+        AddTagged(*buffer, 300, 1, Record(20, k));
+        const Bytes image = WriteImage(*buffer, {false, false});
+        ASSERT_EQ(Stored32(image, 20), 100u);
+        file.insert(file.end(), image.begin(), image.end());
+    }
+    auto buffer = NewBuffer();
+    CQVZfileFormat format;
+    std::istringstream in(std::string(file.begin(), file.end()));
+    EXPECT_EQ(format.GetNoOfImages(in, nullptr), 3u);
+    ASSERT_EQ(format.ReadFile(*buffer, in, 0), VEXO::RES_OK);
+    for (unsigned k = 1; k < 3; ++k) {
+        buffer->RemoveParts(true);
+        ASSERT_EQ(format.ReadFile(*buffer, in, CFileFormat::kNextImage), VEXO::RES_OK) << k;
+        EXPECT_EQ(RecordOf(*buffer), Record(8, k));
+    }
+}
+
 TEST(QvzSequence, PlainImagesAreTakenAsLongAsTheSecond) {
     // A 5-byte record leaves 3 bytes of padding at each image's end: the image length counts them.
     const Bytes file = Sequence(kPlain, 4, 5);
