@@ -55,9 +55,20 @@ RESULT CheckReloadablePath(const std::string& path) {
     return RES_OK;
 }
 
+// Room left for the checksum line, so that a whole dump stays within what a reload reads.
+constexpr std::size_t kChecksumLineBytes = 64;
+
+RESULT CheckReloadableSize(std::size_t bytes) {
+    if (bytes + kChecksumLineBytes > treetext::kMaxTextBytes) {
+        return VEXO_FAIL(ERR_OUT_OF_RANGE, "a dump of more than %zu bytes cannot be reloaded",
+                         treetext::kMaxTextBytes - kChecksumLineBytes);
+    }
+    return RES_OK;
+}
+
 RESULT WriteChecksumLine(CResourceTree::COutputStream& out, std::uint32_t checksum, void* userData) {
     const auto* name = static_cast<const char*>(userData);
-    char line[64];
+    char line[kChecksumLineBytes];
     std::snprintf(line, sizeof line, "# %s %x\r\n", name, checksum);
     out.GetStdStream() << line;
     return out.GetStdStream() ? RES_OK : ERR_CANT_WRITE_FILE;
@@ -150,7 +161,7 @@ RESULT SubtreeWriter::WriteNodeLine(CResource& node, const std::string& path) {
     if (result != RES_OK) {
         return VEXO_FAIL(result, "value of %s cannot be written", path.c_str());
     }
-    return RES_OK;
+    return CheckReloadableSize(mOut.size());
 }
 
 void SubtreeWriter::MarkAncestorsOfSet(CResource& root) {
@@ -318,6 +329,9 @@ RESULT CResourceTree::Dump(CResource* root, CResource* node, COutputStream& out,
     }
     if (result == RES_OK) {
         result = writer.WriteBelow(*node, startPath);
+    }
+    if (result == RES_OK) {
+        result = CheckReloadableSize(text.size());
     }
     if (root == nullptr) {
         reference->Close();

@@ -239,9 +239,9 @@ RESULT AppendValueRecord(std::string& out, const std::string& path, const CResou
             for (unsigned start = 0; start < size; start += kBytesPerTrLine) {
                 out += "# TR ";
                 for (unsigned i = start; i < size && i < start + kBytesPerTrLine; ++i) {
-                    char pair[8];
-                    std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(bytes[i]));
-                    out += pair;
+                    const auto byte = static_cast<unsigned char>(bytes[i]);
+                    out += "0123456789abcdef"[byte >> 4];
+                    out += "0123456789abcdef"[byte & 0xFU];
                 }
                 out += kLineEnd;
             }

@@ -270,6 +270,21 @@ TEST_F(TreeFixture, PathsTheReaderRefusesFailTheDump) {
     }
 }
 
+TEST_F(TreeFixture, DumpsLargerThanAReloadTakesFail) {
+    // Three blocks of 12 MiB write as 72 MiB of hex lines, more than a reload reads.
+    const std::string block(12U << 20, '\x5a');
+    for (const char* name : {"b1", "b2", "b3"}) {
+        const CResourceValue value(block.data(), static_cast<unsigned>(block.size()),
+                                   CResourceValue::COPY_OWN, CResourceValue::HINT_NONE);
+        ASSERT_EQ(VEXO::AddChild(cfg, new CServerResource(name, value, kFolder)), VEXO::RES_OK);
+    }
+    CStringOutputStream out;
+    EXPECT_EQ(tree.Dump(nullptr, cfg, out, nullptr, CResourceTree::RELATIVE_PATHS, nullptr, nullptr, 1, 1,
+                        nullptr, 0, 0),
+              VEXO::ERR_OUT_OF_RANGE);
+    EXPECT_TRUE(out.Str().empty());
+}
+
 struct BadInput {
     const char* name;
     std::string text;
