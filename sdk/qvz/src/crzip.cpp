@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <map>
 #include <string_view>
 
 namespace morva {
@@ -47,6 +49,8 @@ struct CRZip::Impl_ {
     bool lastEntryFailed = false;
     bool emptyArchive = false;  // opened without a handle: minizip refuses archives of no entries
     std::uint64_t maxEntrySize;
+    // Compressed data of the entries read since the first one: start to end, never overlapping.
+    std::map<std::uint64_t, std::uint64_t> readRanges;
 
     std::uint64_t entryCount() const {
         unz_global_info64 info{};
@@ -56,6 +60,7 @@ struct CRZip::Impl_ {
     // An archive without entries counts as positioned, at its end.
     bool goToFirst() {
         walkBroken = false;
+        readRanges.clear();
         end = entryCount() == 0;
         return end || unzGoToFirstFile(zip) == UNZ_OK;
     }
@@ -105,6 +110,13 @@ struct CRZip::Impl_ {
         if (unzOpenCurrentFile(zip) != UNZ_OK) {
             return "cannot be opened";
         }
+        // Sound archives never share data between entries; archives that do expand without bound.
+        const std::uint64_t start = unzGetCurrentFileZStreamPos64(zip);
+        const std::uint64_t end = start + std::min<std::uint64_t>(info.compressed_size, ~start);
+        if (overlapsEarlierEntry(start, end)) {
+            unzCloseCurrentFile(zip);
+            return "its data overlaps that of an earlier entry";
+        }
         data.reserve(
             static_cast<std::size_t>(std::min<std::uint64_t>(info.uncompressed_size, kReserveLimit)));
         std::array<std::uint8_t, kChunkSize> chunk{};
@@ -135,7 +147,20 @@ struct CRZip::Impl_ {
         if (data.size() != info.uncompressed_size) {
             return "data shorter than its declared size";
         }
+        if (end > start) {
+            readRanges.emplace(start, end);
+        }
         return nullptr;
+    }
+    bool overlapsEarlierEntry(std::uint64_t start, std::uint64_t end) const {
+        if (end <= start) {
+            return false;
+        }
+        const auto after = readRanges.upper_bound(start);
+        if (after != readRanges.end() && after->first < end) {
+            return true;
+        }
+        return after != readRanges.begin() && std::prev(after)->second > start;
     }
 
     void advance() {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -249,6 +250,33 @@ TEST_F(CRZipTest, EntriesAboveTheSizeLimitAreRefused) {
     EXPECT_EQ(bomb->data.size(), zeros.size());
 
     EXPECT_EQ(CRZip(archive.data(), archive.size()).maxEntrySize(), CRZip::defaultMaxEntrySize);
+}
+
+// Central records that point at data another entry already holds let a small archive expand without end
+// (every such entry may reach the size limit): an entry whose data overlaps an earlier one is refused.
+TEST_F(CRZipTest, EntriesSharingTheirDataWithAnEarlierOneAreRefused) {
+    const std::string zeros(100000, '\0');
+    auto archive = builder().add("a", zeros).add("b", zeros).add("c", "own data").finish();
+    const auto first = qvz::test::findBytes(archive, "PK\x01\x02");
+    const auto second = qvz::test::findBytes(archive, "PK\x01\x02", first + 1);
+    ASSERT_LT(second, archive.size());
+    // Offset 42 of a central record: where the entry's local header lies. "b" now names the data of "a".
+    std::copy_n(archive.begin() + static_cast<std::ptrdiff_t>(first + 42), 4,
+                archive.begin() + static_cast<std::ptrdiff_t>(second + 42));
+
+    CRZip reader(archive.data(), archive.size());
+    ASSERT_TRUE(reader.isOpened());
+    EXPECT_EQ(reader.unzipNextFile()->data.size(), zeros.size());
+    EXPECT_FALSE(reader.unzipNextFile());
+    EXPECT_TRUE(reader.lastEntryFailed());
+
+    // Read again from the start, the first entry is no repetition of itself.
+    EXPECT_TRUE(reader.unzipGoToFirstFile());
+    EXPECT_EQ(reader.unzipNextFile()->name, "a");
+    EXPECT_TRUE(reader.unzipGoToFirstFile());
+    EXPECT_FALSE(reader.unzipFileTo(temp.path() / "out"));
+    EXPECT_TRUE(std::filesystem::exists(temp.path() / "out" / "a"));
+    EXPECT_FALSE(std::filesystem::exists(temp.path() / "out" / "b"));
 }
 
 TEST_F(CRZipTest, ExtractsFilesAndFoldersBelowTheTarget) {

@@ -44,7 +44,8 @@ public:
     bool unzipGoToFirstFile();
     // The current entry, after which the reader moves on. Nothing at the end of the archive, or when the
     // entry cannot be read (bad CRC, truncated or encrypted data, larger than the limit); the reader then
-    // stays on that entry and lastEntryFailed() tells the two apart.
+    // stays on that entry and lastEntryFailed() tells the two apart. An entry whose compressed data overlaps
+    // that of an entry read before it (since the first entry) is refused as damaged.
     std::optional<UnzippedFile> unzipNextFile();
     // Extracts every remaining entry below the folder. False when any entry could not be read or written,
     // or when its name would leave the folder ("..", NUL bytes); entries before it stay written.
