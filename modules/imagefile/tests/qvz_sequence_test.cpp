@@ -182,4 +182,41 @@ TEST(QvzSequence, AppendedFileReadThroughTheImageBuffer) {
     std::remove(path.c_str());
 }
 
+TEST(QvzSequence, WhatIsLearntOfOneFileNeverAnswersForAnother) {
+    // Two chained sequences of different image lengths and counts.
+    const std::string pathA = TempPath("qvz_sequence_a.qvz");
+    const std::string pathB = TempPath("qvz_sequence_b.qvz");
+    const Bytes fileA = Sequence(kSized, 3);
+    const Bytes fileB = Sequence(kSized, 5, 40);
+    for (const auto& [path, file] : {std::pair{pathA, fileA}, std::pair{pathB, fileB}}) {
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        ASSERT_EQ(std::fwrite(file.data(), 1, file.size(), out), file.size());
+        std::fclose(out);
+    }
+    {
+        // A's table must not count B.
+        CImageBuffer buffer(CImageBuffer::READ_LOAD_PARTS);
+        ASSERT_EQ(buffer.ReadFile(pathA.c_str(), 1), VEXO::RES_OK);
+        EXPECT_EQ(buffer.GetNoOfImages(pathB.c_str()), 5u);
+        std::istringstream streamB(std::string(fileB.begin(), fileB.end()));
+        EXPECT_EQ(buffer.GetNoOfImages(streamB), 5u);
+        EXPECT_EQ(buffer.GetNoOfImages(pathA.c_str()), 3u);
+    }
+    {
+        // B's table, left by counting B or by reading B from memory, must not place A's images.
+        CImageBuffer buffer(CImageBuffer::READ_LOAD_PARTS);
+        ASSERT_EQ(buffer.ReadFile(pathA.c_str(), 0), VEXO::RES_OK);
+        EXPECT_EQ(buffer.GetNoOfImages(pathB.c_str()), 5u);
+        ASSERT_EQ(buffer.ReadFile(pathA.c_str(), 2), VEXO::RES_OK);
+        EXPECT_EQ(RecordOf(buffer), Record(8, 2));
+        ASSERT_EQ(buffer.ReadBuffer(fileB.data(), static_cast<unsigned>(fileB.size()), 3), VEXO::RES_OK);
+        EXPECT_EQ(RecordOf(buffer), Record(40, 3));
+        ASSERT_EQ(buffer.ReadFile(pathA.c_str(), 1), VEXO::RES_OK);
+        EXPECT_EQ(RecordOf(buffer), Record(8, 1));
+    }
+    std::remove(pathA.c_str());
+    std::remove(pathB.c_str());
+}
+
 }  // namespace

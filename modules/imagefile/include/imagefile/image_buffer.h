@@ -241,6 +241,10 @@ private:
     RESULT RemoveMatch(PartMatch match, std::uint32_t key, bool freeValue);
     void Unlink(PART_T* part, PART_T* previous, bool freeValue);
     static void Release(PART_T* part, bool freeValue);
+    // Drops the cached format object and every image-offset table: what was learnt of one sequence file
+    // must not answer for another.
+    void ForgetSequenceState();
+    unsigned CountImages(std::istream& in);
 
     PART_T* mHead = nullptr;
     PART_T* mTail = nullptr;

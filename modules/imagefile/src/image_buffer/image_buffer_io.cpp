@@ -55,8 +55,19 @@ RESULT CImageBuffer::ReadFile(const char* path, unsigned imageIndex) {
     }
 }
 
+void CImageBuffer::ForgetSequenceState() {
+    mCachedFormat.reset();
+    mCachedPath.clear();
+    CResourceValue* table = nullptr;
+    while (GetPartValue(PART_IMAGE_OFFSETS, table) == RES_OK) {
+        RemovePart(PART_IMAGE_OFFSETS);
+    }
+}
+
 RESULT CImageBuffer::ReadBuffer(const char* bytes, unsigned size, unsigned imageIndex) {
     try {
+        // Counting this image may leave its offset table, which a cached path read would take for its own.
+        ForgetSequenceState();
         RESULT error = RES_OK;
         const CFileFormat::FILEFORMAT_T mode = CFileFormat::GetFileFormat(bytes, size, error);
         if (error != RES_OK) {
@@ -80,6 +91,7 @@ RESULT CImageBuffer::ReadBuffer(const char* bytes, unsigned size, unsigned image
 
 RESULT CImageBuffer::ReadStream(std::istream& in, unsigned imageIndex) {
     try {
+        ForgetSequenceState();
         const std::istream::pos_type start = in.tellg();
         RESULT error = RES_OK;
         const CFileFormat::FILEFORMAT_T mode = CFileFormat::GetFileFormat(in, error);
@@ -143,6 +155,12 @@ RESULT CImageBuffer::WriteStream(std::ostream& out) const {
 }
 
 unsigned CImageBuffer::GetNoOfImages(std::istream& in) {
+    // Any stream may be another file than the one whose table the buffer holds.
+    ForgetSequenceState();
+    return CountImages(in);
+}
+
+unsigned CImageBuffer::CountImages(std::istream& in) {
     try {
         const std::istream::pos_type start = in.tellg();
         RESULT error = RES_OK;
@@ -169,7 +187,14 @@ unsigned CImageBuffer::GetNoOfImages(const char* path) {
     if (path != nullptr) {
         in.open(path, std::ios::binary);
     }
-    return in.is_open() ? GetNoOfImages(in) : 0;
+    if (!in.is_open()) {
+        return 0;
+    }
+    // The path read last keeps its table: counting it again needs no walk.
+    if (!mCachedFormat || mCachedPath != path) {
+        ForgetSequenceState();
+    }
+    return CountImages(in);
 }
 
 // ---- Naming ----
