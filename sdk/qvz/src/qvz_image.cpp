@@ -185,6 +185,8 @@ std::error_code QvzImage::getData(std::vector<std::uint8_t>& out, std::size_t mi
         return std::make_error_code(std::errc::value_too_large);
     }
     out.resize(static_cast<std::size_t>(total));
+    // The space between the header and the index is written by nobody: the vector may hold an earlier image.
+    std::fill(out.begin() + VEXO::QVZ_HEADER_SIZE, out.begin() + static_cast<std::ptrdiff_t>(indexOffset), 0);
 
     tagVEXOFILEHEAD header = data.getHeader();
     header.version = kSavedVersion;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -148,7 +149,7 @@ TEST(QvzImage, MinimumSizeMovesTheIndexOut) {
     EXPECT_EQ(header.indexOffset, 64u + 300u);
     EXPECT_EQ(header.imageSize, needed + 300);
     EXPECT_EQ(entryAt(out, 364, true).dataOffset, 364u + 31 * 32);
-    EXPECT_EQ(out[64], 0xEE);  // the gap is not written
+    EXPECT_EQ(std::count(out.begin() + 64, out.begin() + 364, 0), 300);  // the gap holds nothing old
 
     ASSERT_FALSE(image.getData(out, 10));  // smaller than needed: no effect
     EXPECT_EQ(out.size(), needed);
@@ -165,6 +166,24 @@ TEST(QvzImage, ReservedSpaceKeepsTheIndexBehindIt) {
     EXPECT_EQ(headerAt(saved, 0, true).indexOffset, 25064u);
     EXPECT_EQ(entryAt(saved, 25064, true).dataOffset, 25064u + 31 * 32);
     EXPECT_EQ(readBack(saved).size(), 3u);
+}
+
+// The image serialises into the same vector every time: the space reserved in front of the index must not
+// carry bytes of an earlier image into the file.
+TEST(QvzImage, ReservedSpaceHoldsNothingOfAnEarlierSave) {
+    QvzImage image;
+    image.getDataManager().add(indexEntry(QVZ_TAG_PALETTE, 1), record(3000, 0x5A));
+    std::ostringstream first;
+    ASSERT_FALSE(image.save(first));
+
+    image.clear();
+    image.getDataManager().add(indexEntry(QVZ_TAG_PALETTE, 1), record(20, 0x41));
+    image.reserveSpace(2000);
+    std::ostringstream second;
+    ASSERT_FALSE(image.save(second));
+    const std::string text = second.str();
+    ASSERT_EQ(text.size(), 64 + 2000 + 31 * 32 + 20);
+    EXPECT_EQ(std::count(text.begin() + 64, text.begin() + 2064, '\0'), 2000);
 }
 
 TEST(QvzImage, LoadTakesWhatLiesWithinTheBytes) {

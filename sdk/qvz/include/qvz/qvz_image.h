@@ -31,15 +31,16 @@ public:
 
     // Replaces the content with the header and every used block of the bytes (either byte order, by the
     // header's swap indicator). Entries whose block lies beyond the bytes, or that lie beyond them
-    // themselves, are dropped silently. Fewer than 64 bytes: invalid_argument (generic category), the image
-    // left empty.
+    // themselves, are dropped silently, and so are blocks beyond the total of the bytes (entries naming the
+    // same bytes again and again). Fewer than 64 bytes: invalid_argument (generic category), the image left
+    // empty.
     std::error_code load(Bytes bytes);
 
     // Serialises into the vector: a big-endian version-101 image with at least 31 index entries, the blocks
     // back to back and no checksums. With a minimum size the index follows the header and the image is padded
     // to that size by moving the index out (blocks compressed afterwards make it shorter again); with 0 the
-    // index goes where the header's indexOffset says. Bytes that nothing writes (before a moved index) keep
-    // what the vector held. invalid_argument without blocks; value_too_large beyond 32-bit offsets.
+    // index goes where the header's indexOffset says. The space before a moved index is zero, whatever the
+    // vector held. invalid_argument without blocks; value_too_large beyond 32-bit offsets.
     std::error_code getData(std::vector<std::uint8_t>& out, std::size_t minimumSize);
 
     // getData with minimum size 0 into the image's own output vector, written to the stream; a failed write
@@ -62,7 +63,7 @@ public:
     void normalize() noexcept {}
 
     // Puts the index that many bytes behind the header on the next save with minimum size 0; the bytes
-    // between are not written.
+    // between are zero.
     void reserveSpace(std::uint32_t bytes);
 
     // Writes count as the big-endian imageCount of the image at the stream's start (byte 56).
