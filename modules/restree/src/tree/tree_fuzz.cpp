@@ -27,8 +27,12 @@ int FuzzReloadOnce(const std::uint8_t* data, std::size_t size) {
             CServerResourceTree copy;
             CResource* copyRoot = copy.OpenRoot();
             CStringInputStream again(out.Str());
-            copy.Reload(copyRoot, again, 0, CResourceTree::HASH_REQUIRED, nullptr, 0, nullptr);
+            const RESULT reloaded =
+                copy.Reload(copyRoot, again, 0, CResourceTree::HASH_REQUIRED, nullptr, 0, nullptr);
             copyRoot->Close();
+            if (reloaded != RES_OK) {
+                __builtin_trap();  // a dump that cannot be read back
+            }
         }
     }
     root->Close();
