@@ -182,6 +182,24 @@ TEST(QvzSequence, AppendedFileReadThroughTheImageBuffer) {
     std::remove(path.c_str());
 }
 
+TEST(QvzSequence, ImagesAppendedThroughTheBufferThatReadTheFileAreFound) {
+    const std::string path = TempPath("qvz_sequence_grow.qvz");
+    const Bytes file = Sequence(kSized, 2);
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(std::fwrite(file.data(), 1, file.size(), out), file.size());
+    std::fclose(out);
+
+    auto buffer = NewBuffer();
+    ASSERT_EQ(buffer->ReadFile(path.c_str(), 1), VEXO::RES_OK);
+    ASSERT_EQ(buffer->SetFileMode(kSized), VEXO::RES_OK);
+    ASSERT_EQ(buffer->WriteFile(path.c_str(), CFileFormat::OVERWRITE_APPEND), VEXO::RES_OK);
+    EXPECT_EQ(buffer->GetNoOfImages(path.c_str()), 3u);
+    ASSERT_EQ(buffer->ReadFile(path.c_str(), 2), VEXO::RES_OK);
+    EXPECT_EQ(RecordOf(*buffer), Record(8, 1));
+    std::remove(path.c_str());
+}
+
 TEST(QvzSequence, WhatIsLearntOfOneFileNeverAnswersForAnother) {
     // Two chained sequences of different image lengths and counts.
     const std::string pathA = TempPath("qvz_sequence_a.qvz");

@@ -125,6 +125,10 @@ RESULT CImageBuffer::WriteFile(const char* path, CFileFormat::OVERWRITE_T overwr
             return error;
         }
         const RESULT result = format->WriteFile(*this, path, overwrite);
+        if (path != nullptr && mCachedFormat && mCachedPath == path) {
+            // The file read last has changed: its image starts and counts are no longer known.
+            ForgetSequenceState();
+        }
         if (result == RES_OK) {
             SetPath(path);
         }
