@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <sys/stat.h>
 
 #include <array>
@@ -42,6 +44,10 @@ struct DetectCase {
     CFileFormat::FILEFORMAT_T mode;
     RESULT error;
 };
+
+void PrintTo(const DetectCase& c, std::ostream* out) {
+    *out << c.label;
+}
 
 class Detection : public ::testing::TestWithParam<DetectCase> {};
 
@@ -248,6 +254,11 @@ struct FailureCase {
     ByteFormat::Failure failure;
     RESULT expected;
 };
+
+// Short, stable test names for ctest (gtest would print the raw bytes, padding and pointers included).
+void PrintTo(const FailureCase& failure, std::ostream* out) {
+    *out << failure.name;
+}
 
 class SafeOutputFailure : public SafeOutput, public ::testing::WithParamInterface<FailureCase> {};
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <sstream>
 
@@ -30,6 +32,10 @@ struct CorruptCase {
     std::function<void(Bytes&)> damage;
     VEXO::RESULT code;
 };
+
+void PrintTo(const CorruptCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class QvzCorrupt : public ::testing::TestWithParam<CorruptCase> {};
 

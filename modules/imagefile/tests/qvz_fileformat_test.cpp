@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdio>
 #include <sstream>
 
@@ -117,6 +119,10 @@ struct RoundTripCase {
     bool littleEndian;
     bool checksums;
 };
+
+void PrintTo(const RoundTripCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class QvzRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
@@ -460,6 +466,10 @@ struct ModeCase {
     std::vector<std::pair<int, std::uint16_t>> blocks;  // main tag, sub tag as stored
     CFileFormat::FILEFORMAT_T refined;
 };
+
+void PrintTo(const ModeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class QvzModeRefinement : public ::testing::TestWithParam<ModeCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -179,6 +181,10 @@ struct DamagedImage {
     std::function<void(std::vector<unsigned char>&)> damage;
     VEXO::RESULT expected;
 };
+
+void PrintTo(const DamagedImage& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ScriptDamagedImage : public ScriptProgram, public ::testing::WithParamInterface<DamagedImage> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <limits>
 
 namespace {
@@ -42,6 +44,10 @@ struct AnchorCase {
     int x;
     int y;
 };
+
+void PrintTo(const AnchorCase& c, std::ostream* out) {
+    *out << static_cast<int>(c.anchor) << " at " << c.x << "," << c.y;
+}
 
 class VexoRectAnchor : public ::testing::TestWithParam<AnchorCase> {};
 
@@ -99,6 +105,10 @@ struct ResizeCase {
     bool expand;
     CVexoRect expected;
 };
+
+void PrintTo(const ResizeCase& c, std::ostream* out) {
+    *out << (c.expand ? "expand " : "shrink ") << c.n;
+}
 
 class VexoRectResize : public ::testing::TestWithParam<ResizeCase> {};
 

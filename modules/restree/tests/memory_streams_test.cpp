@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <string>
 
@@ -32,6 +34,10 @@ struct SeekCase {
     std::ios_base::seekdir direction;
     std::streamoff expected;  // -1: the seek fails
 };
+
+void PrintTo(const SeekCase& c, std::ostream* out) {
+    *out << c.offset << " from " << static_cast<int>(c.direction);
+}
 
 class MemoryInputSeek : public ::testing::TestWithParam<SeekCase> {};
 

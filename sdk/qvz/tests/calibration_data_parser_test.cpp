@@ -1,7 +1,9 @@
 #include <qvz/calibration_data_parser.h>
 
 #include <gtest/gtest.h>
+
 #include <zlib.h>
+#include <ostream>
 
 #include <fmt/format.h>
 #include <climits>
@@ -22,6 +24,10 @@ struct RowCase {
     const char* line;
     CalibRow expected;
 };
+
+void PrintTo(const RowCase& c, std::ostream* out) {
+    *out << c.line;
+}
 
 class ParseRowTest : public testing::TestWithParam<RowCase> {};
 

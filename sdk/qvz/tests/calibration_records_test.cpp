@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -110,6 +112,10 @@ struct ObjectCase {
     float extOptTransm;
     float emissivity;
 };
+
+void PrintTo(const ObjectCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ParseObjectParameters : public testing::TestWithParam<ObjectCase> {};
 

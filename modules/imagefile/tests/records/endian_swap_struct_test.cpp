@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cctype>
 #include <cstdint>
 #include <string>
@@ -28,6 +30,10 @@ struct SwapCase {
     Bytes after;
     int result;
 };
+
+void PrintTo(const SwapCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class EndianSwapStructCases : public ::testing::TestWithParam<SwapCase> {};
 

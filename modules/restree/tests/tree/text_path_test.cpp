@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 using VEXO::CResourcePath;
@@ -65,6 +67,10 @@ struct JoinCase {
     const char* appended;
     const char* inserted;  // other put in front of base
 };
+
+void PrintTo(const JoinCase& c, std::ostream* out) {
+    *out << c.base << " + " << c.other;
+}
 
 class PathJoinTest : public ::testing::TestWithParam<JoinCase> {};
 

@@ -291,6 +291,10 @@ struct BadInput {
     VEXO::RESULT result;
 };
 
+void PrintTo(const BadInput& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class MalformedReloadTest : public TreeFixture, public ::testing::WithParamInterface<BadInput> {};
 
 TEST_P(MalformedReloadTest, FailsAndLeavesTheTreeUnchanged) {
@@ -454,7 +458,8 @@ TEST_F(TreeFixture, ReloadBelowANodeAndReplay) {
 }
 
 TEST_F(TreeFixture, DumpAndReloadThroughFiles) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tree_text_test_" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tree_text_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string file = (dir / "default.rsc").string();
     ASSERT_EQ(tree.Dump(cfg, file.c_str(), nullptr, CResourceTree::ABSOLUTE_PATHS, nullptr, nullptr,
