@@ -31,6 +31,8 @@ function(tkv_add_module name)
   if(TKV_BUILD_TESTS AND M_TESTS)
     add_executable(${target}_tests ${M_TESTS})
     target_link_libraries(${target}_tests PRIVATE ${target} ${M_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    # Tests may reach the module's internal headers (src/...), which nothing else sees.
+    target_include_directories(${target}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
     tkv_set_warnings(${target}_tests)
     gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST
                          PROPERTIES LABELS ${name} ENVIRONMENT "MORVA_LOG_LEVEL=off")

@@ -20,6 +20,8 @@ inline constexpr std::size_t kMaxNameBytes = 255;
 inline constexpr std::size_t kMaxDepth = 256;
 inline constexpr unsigned kMaxTransparentBytes = 16U << 20;
 inline constexpr unsigned kBytesPerTrLine = 32;
+// A record costs some 300 bytes once parsed, so a text of short lines could otherwise ask for gigabytes.
+inline constexpr std::size_t kMaxRecords = std::size_t{1} << 20;
 
 inline constexpr const char* kLineEnd = "\r\n";
 
@@ -53,6 +55,7 @@ struct ParseOptions {
     CResourceTree::HASH_TYPE_T hashType = CResourceTree::HASH_NONE;
     const char* id = nullptr;  // when given, an "# ID" line must carry it
     const char* debugName = "<text>";
+    std::size_t maxRecords = kMaxRecords;
 };
 
 // Parses a whole text into records. A failure is logged with the line number and answered; no record is

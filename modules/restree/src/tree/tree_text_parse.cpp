@@ -78,6 +78,13 @@ private:
     RESULT ParseValue(std::string_view kind, std::string_view rest, Record& record);
     RESULT ParseQuoted(std::string_view rest, std::string_view& content) const;
     RESULT CheckChecksum() const;
+    RESULT Add(Record&& record) {
+        if (mRecords.size() >= mOptions.maxRecords) {
+            return Fail(ERR_OUT_OF_RANGE, "more records than a reload takes");
+        }
+        mRecords.push_back(std::move(record));
+        return RES_OK;
+    }
 
     std::string_view mText;
     const ParseOptions& mOptions;
@@ -284,15 +291,16 @@ RESULT Parser::ParseRecord(std::string_view line) {
         }
         record.kind = kind == "entry" ? Record::Kind::entry
                                       : (kind == "index" ? Record::Kind::index : Record::Kind::remove);
-        mRecords.push_back(std::move(record));
-        return RES_OK;
+        return Add(std::move(record));
     }
     record.kind = Record::Kind::value;
     if (const RESULT result = ParseValue(kind, rest, record); result != RES_OK) {
         return result;
     }
     const bool waitsForBytes = mPendingSize > 0;
-    mRecords.push_back(std::move(record));
+    if (const RESULT result = Add(std::move(record)); result != RES_OK) {
+        return result;
+    }
     if (waitsForBytes) {
         mPending = &mRecords.back();  // no record follows until its bytes are complete
         mPendingBytes.clear();

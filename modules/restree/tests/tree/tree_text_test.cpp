@@ -1,5 +1,7 @@
 #include "tree_fixture.h"
 
+#include "tree/tree_text_format.h"
+
 #include <vexo/hash.h>
 #include <vexo/resource_set.h>
 #include <vexo/streams.h>
@@ -141,6 +143,19 @@ TEST(TreeTextTest, RoundTripKeepsEveryValueType) {
     entry->Close();
     copyRoot->Close();
     root->Close();
+}
+
+// Each parsed record costs far more than its shortest line, so their number is bounded as well as the text.
+TEST(TreeTextTest, RecordsBeyondTheBoundAreRefused) {
+    VEXO::treetext::ParseOptions options;
+    options.maxRecords = 3;
+    std::vector<VEXO::treetext::Record> records;
+    EXPECT_EQ(VEXO::treetext::Parse("a entry\r\na.b int32 1\r\nc index\r\n", options, records), VEXO::RES_OK);
+    EXPECT_EQ(records.size(), 3u);
+    records.clear();
+    EXPECT_EQ(VEXO::treetext::Parse("a entry\r\na.b int32 1\r\nc index\r\nd entry\r\n", options, records),
+              VEXO::ERR_OUT_OF_RANGE);
+    EXPECT_TRUE(records.empty());
 }
 
 TEST(TreeTextTest, LineFormsAndChecksum) {
