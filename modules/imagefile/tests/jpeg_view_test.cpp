@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include <jerror.h>
 
 #include <imagefile/jpeg_fileformat.h>
 #include <imagefile/pixel_codec.h>
@@ -297,6 +300,106 @@ TEST(JpegView, RawCoefficientsCountEveryComponentsBlocks) {
     // 4:2:0: luma 8 x 6 blocks, each chroma plane 4 x 3.
     EXPECT_EQ(rawSize, sizeof(jpeg_decompress_struct) + (48 + 12 + 12) * 128u);
     delete[] raw;
+}
+
+// A picture whose Cb plane is sampled finer than its luma: 4 x 3 luma blocks, 8 x 6 Cb blocks, 4 x 3 Cr
+// blocks for 64 x 48 pixels, more than three times the luma count.
+Bytes EncodeWithFineChroma(std::uint32_t width, std::uint32_t height) {
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = width;
+    cinfo.image_height = height;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_YCbCr;
+    jpeg_set_defaults(&cinfo);
+    const int factors[3] = {1, 2, 1};
+    for (int c = 0; c < 3; ++c) {
+        cinfo.comp_info[c].h_samp_factor = factors[c];
+        cinfo.comp_info[c].v_samp_factor = factors[c];
+    }
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<unsigned char> row(std::size_t{width} * 3);
+    while (cinfo.next_scanline < height) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            Gradient(x, cinfo.next_scanline, &row[std::size_t{x} * 3]);
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    Bytes bytes(out, out + size);
+    jpeg_destroy_compress(&cinfo);
+    std::free(out);
+    return bytes;
+}
+
+// The coefficients as the library hands them out: per component, block row by block row.
+std::vector<JCOEF> LibraryCoefficients(const Bytes& file) {
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, file.data(), file.size());
+    jpeg_read_header(&cinfo, TRUE);
+    jvirt_barray_ptr* arrays = jpeg_read_coefficients(&cinfo);
+    std::vector<JCOEF> coefficients;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        const jpeg_component_info& component = cinfo.comp_info[c];
+        for (JDIMENSION y = 0; y < component.height_in_blocks; ++y) {
+            JBLOCKARRAY rows = (*cinfo.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&cinfo),
+                                                                arrays[c], y, 1, FALSE);
+            for (JDIMENSION x = 0; x < component.width_in_blocks; ++x) {
+                coefficients.insert(coefficients.end(), rows[0][x], rows[0][x] + DCTSIZE2);
+            }
+        }
+    }
+    jpeg_destroy_decompress(&cinfo);
+    return coefficients;
+}
+
+TEST(JpegView, RawCoefficientsOfAFineChromaPictureAreCopiedInOrder) {
+    const Bytes file = EncodeWithFineChroma(64, 48);
+    const std::vector<JCOEF> expected = LibraryCoefficients(file);
+    ASSERT_EQ(expected.size(), (12u + 48u + 12u) * DCTSIZE2);
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = VEXO::vexo_jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, file.data(), file.size());
+    ASSERT_EQ(jpeg_read_header(&cinfo, TRUE), JPEG_HEADER_OK);
+    CJPEGfileFormat format;
+    unsigned char* raw = nullptr;
+    unsigned rawSize = 0;
+    ASSERT_EQ(format.GetRawDCT(&raw, rawSize, &cinfo), VEXO::RES_OK);
+    ASSERT_EQ(rawSize, sizeof(jpeg_decompress_struct) + expected.size() * sizeof(JCOEF));
+    std::vector<JCOEF> copied(expected.size());
+    std::memcpy(copied.data(), raw + sizeof(jpeg_decompress_struct), copied.size() * sizeof(JCOEF));
+    EXPECT_EQ(copied, expected);
+    EXPECT_EQ(cinfo.client_data, nullptr);
+    delete[] raw;
+    jpeg_destroy_decompress(&cinfo);
+}
+
+TEST(JpegView, RawCoefficientsOfADecoderWithoutHeaderFail) {
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = VEXO::vexo_jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    CJPEGfileFormat format;
+    unsigned char stale = 0;
+    unsigned char* raw = &stale;
+    unsigned rawSize = 7;
+    EXPECT_EQ(format.GetRawDCT(&raw, rawSize, &cinfo), VEXO::JpegMessageResult(JERR_BAD_STATE));
+    EXPECT_EQ(raw, nullptr);
+    EXPECT_EQ(rawSize, 0u);
+    EXPECT_EQ(cinfo.client_data, nullptr);
+    jpeg_destroy_decompress(&cinfo);
+    EXPECT_EQ(format.GetRawDCT(nullptr, rawSize, &cinfo), VEXO::ERR_BAD_PARAMETER);
 }
 
 TEST(JpegView, HugeHeaderIsRefusedWithoutAllocating) {
