@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,28 @@ void PrintFuzzyPath(VEXO::CResourceTree& tree, const CResource& node) {
         // A tool function: the resolved path goes to standard output by design.
         std::printf("fuzzy: %s\n", path.AsChar());
     }
+}
+
+// Numbers read as sscanf's "%u", "%x" and "%d" would (blanks and trailing text allowed), except that one
+// beyond 32 bits does not read: sscanf cut it to its low bits, so "4294967298" became 2.
+bool ReadUnsigned32(const char* text, int base, unsigned& number) {
+    char* end = nullptr;
+    const unsigned long long read = std::strtoull(text, &end, base);
+    if (end == text || read > std::numeric_limits<unsigned>::max()) {
+        return false;
+    }
+    number = static_cast<unsigned>(read);
+    return true;
+}
+
+bool ReadInt32(const char* text, int& number) {
+    char* end = nullptr;
+    const long long read = std::strtoll(text, &end, 10);
+    if (end == text || read < std::numeric_limits<int>::min() || read > std::numeric_limits<int>::max()) {
+        return false;
+    }
+    number = static_cast<int>(read);
+    return true;
 }
 
 RESULT ParseBool(const char* text, CResourceValue& value) {
@@ -89,8 +112,7 @@ RESULT TextToValue(const char* text, CResourceValue::VALUE_TYPE_T type, CResourc
             int number = 0;
             unsigned hex = 0;
             const bool isHex = text[0] == '0' && text[1] == 'x';
-            const int items = isHex ? std::sscanf(text, "0x%x", &hex) : std::sscanf(text, "%d", &number);
-            if (items != 1) {
+            if (isHex ? !ReadUnsigned32(text + 2, 16, hex) : !ReadInt32(text, number)) {
                 return VEXO::ERR_BAD_DATA;
             }
             value = CResourceValue(isHex ? static_cast<int>(hex) : number, CResourceValue::HINT_NONE);
@@ -255,7 +277,7 @@ RESULT res_path_parse(VEXO::CResourceTree* tree, const char* path, CResource** n
             }
             unsigned index = 0;
             if (element.size() > 2 && element.compare(0, 2, "##") == 0 &&
-                std::sscanf(element.c_str(), "##%u", &index) == 1) {
+                ReadUnsigned32(element.c_str() + 2, 10, index)) {
                 result = current->OpenChild(index, &next, nullptr);
             } else {
                 result = current->OpenChild(CResourcePath(element.c_str()), &next, nullptr);

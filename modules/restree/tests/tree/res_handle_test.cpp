@@ -52,6 +52,7 @@ TEST_F(HandleFixture, PathParsing) {
         {"cfg.##2", VEXO::RES_OK, ".cfg.2"},  // the child named 2
         {"cfg.##", VEXO::RES_OK, ".cfg.##"},  // too short for an index: a name
         {"cfg.##x", VEXO::ERR_RES_NO_KEY_MATCH, nullptr},
+        {"cfg.##4294967298", VEXO::ERR_RES_NO_KEY_MATCH, nullptr},  // beyond 32 bits: a name, not index 2
         {"cfg.gain.", VEXO::RES_OK, ".cfg.gain"},
         {"cfg.nope", VEXO::ERR_RES_NO_KEY_MATCH, nullptr},
         {"..", VEXO::ERR_NOT_FOUND, nullptr},  // the root has no parent
@@ -125,6 +126,8 @@ TEST_F(HandleFixture, SetFromText) {
         {gain, "0x1F", VEXO::RES_OK, "31"},
         {gain, "-5", VEXO::ERR_OUT_OF_RANGE, "31"},  // converts, but the node's limits refuse it
         {gain, "abc", VEXO::ERR_BAD_DATA, "31"},
+        {gain, "4294967308", VEXO::ERR_BAD_DATA, "31"},  // beyond 32 bits, not its low bits (12)
+        {gain, "0x10000000C", VEXO::ERR_BAD_DATA, "31"},
         {ratio, "-2.25", VEXO::RES_OK, "-2.25"},
         {wide, "caf\\00e9", VEXO::RES_OK, "caf\xc3\xa9"},
         {blob, "0x01 0x02 0xff", VEXO::RES_OK, "0x01 0x02 0xff"},
