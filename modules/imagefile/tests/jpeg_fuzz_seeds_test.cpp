@@ -5,15 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 
 #include <imagefile/qvz_format.h>
 
+#include "fuzz_seed_corpus.h"
 #include "jpeg_test_support.h"
 #include "qvz_test_support.h"
 
@@ -99,27 +98,10 @@ std::map<std::string, Bytes> Seeds() {
     return seeds;
 }
 
-std::filesystem::path CorpusDir() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path() / "fuzz" / "corpus" / "jpeg_read";
-}
-
 TEST(JpegFuzzSeeds, CorpusMatchesTheWriter) {
     const auto seeds = Seeds();
-    const char* write = std::getenv("TKV_WRITE_FUZZ_SEEDS");
-    if (write != nullptr && std::string(write) == "1") {
-        std::filesystem::create_directories(CorpusDir());
-        for (const auto& [name, bytes] : seeds) {
-            std::ofstream out(CorpusDir() / name, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<std::streamsize>(bytes.size()));
-        }
-    }
+    fuzz_seeds::ExpectStoredSeeds("jpeg_read", seeds, 8192);
     for (const auto& [name, bytes] : seeds) {
-        std::ifstream in(CorpusDir() / name, std::ios::binary);
-        ASSERT_TRUE(in.is_open()) << name;
-        const Bytes stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(stored, bytes) << name;
-        EXPECT_LT(bytes.size(), 8192u) << name;
         auto buffer = NewBuffer(kAll);
         EXPECT_EQ(Read(*buffer, bytes), VEXO::RES_OK) << name;
     }

@@ -6,11 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -20,6 +18,7 @@
 #include <imagefile/png_fileformat.h>
 
 #include "codec_test_support.h"
+#include "fuzz_seed_corpus.h"
 #include "png_test_fixture.h"
 
 namespace {
@@ -73,25 +72,13 @@ std::map<std::string, Seed> Seeds() {
     return seeds;
 }
 
-std::filesystem::path CorpusDir() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path() / "fuzz" / "corpus" / "png_read";
-}
-
 TEST(PngFuzzSeeds, CorpusReadsAsItsKindSays) {
     const auto seeds = Seeds();
-    const char* write = std::getenv("TKV_WRITE_FUZZ_SEEDS");
-    if (write != nullptr && std::string(write) == "1") {
-        std::filesystem::create_directories(CorpusDir());
-        for (const auto& [name, seed] : seeds) {
-            std::ofstream out(CorpusDir() / name, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(seed.bytes.data()),
-                      static_cast<std::streamsize>(seed.bytes.size()));
-        }
-    }
     for (const auto& [name, seed] : seeds) {
-        std::ifstream in(CorpusDir() / name, std::ios::binary);
-        ASSERT_TRUE(in.is_open()) << name;
-        const std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (fuzz_seeds::WritingSeeds()) {
+            fuzz_seeds::StoreSeed("png_read", name, seed.bytes);
+        }
+        const std::string stored = fuzz_seeds::StoredSeed("png_read", name);
         EXPECT_LT(stored.size(), 4096u) << name;
         CImageBuffer buffer;
         CPNGfileFormat format;

@@ -4,15 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 
 #include <imagefile/correction_map.h>
 
+#include "fuzz_seed_corpus.h"
 #include "qvz_test_support.h"
 
 namespace {
@@ -80,27 +79,9 @@ std::map<std::string, Bytes> Seeds() {
     return seeds;
 }
 
-std::filesystem::path CorpusDir() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path() / "fuzz" / "corpus" / "qvz_read";
-}
-
 TEST(QvzFuzzSeeds, CorpusMatchesTheWriter) {
     const auto seeds = Seeds();
-    const char* write = std::getenv("TKV_WRITE_FUZZ_SEEDS");
-    if (write != nullptr && std::string(write) == "1") {
-        std::filesystem::create_directories(CorpusDir());
-        for (const auto& [name, bytes] : seeds) {
-            std::ofstream out(CorpusDir() / name, std::ios::binary | std::ios::trunc);
-            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        }
-    }
-    for (const auto& [name, bytes] : seeds) {
-        std::ifstream in(CorpusDir() / name, std::ios::binary);
-        ASSERT_TRUE(in.is_open()) << name;
-        const Bytes stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(stored, bytes) << name;
-        EXPECT_LT(bytes.size(), 4096u) << name;
-    }
+    fuzz_seeds::ExpectStoredSeeds("qvz_read", seeds, 4096);
 }
 
 }  // namespace
