@@ -15,10 +15,15 @@
 namespace VEXO {
 namespace {
 
+// Sized to the whole text: "%.3lf" of a large double runs to hundreds of digits.
 std::string FormatDouble(const char* format, double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
+    const int needed = std::snprintf(nullptr, 0, format, value);
+    if (needed <= 0) {
+        return std::string();
+    }
+    std::string text(static_cast<std::size_t>(needed), '\0');
+    std::snprintf(text.data(), text.size() + 1, format, value);
+    return text;
 }
 
 std::string BinaryText(std::uint32_t value) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 
 using VEXO::CResourceValue;
 using Value = CResourceValue;
@@ -170,6 +171,11 @@ TEST(CResourceValueTest, TextFormsWithHints) {
                  "00000000 00000000 00000000 00000101");
     EXPECT_STREQ(Value(0.1).GetAsAscii().AsChar(), "0.1");
     EXPECT_STREQ(Value("\x01\xff", 2, Value::COPY_OWN, Value::HINT_NONE).GetAsAscii().AsChar(), "0x01 0xff");
+    // A huge temperature is shown whole, not cut to a buffer: 1e300 has 301 integer digits.
+    const std::string huge = Value(1e300, Value::HINT_KELVIN).GetAsAscii(true).AsChar();
+    EXPECT_EQ(huge.size(), 301U + std::strlen(".000C"));
+    EXPECT_EQ(huge.substr(0, 4), "1000");
+    EXPECT_EQ(huge.substr(huge.size() - 5), ".000C");
     CText letter;
     for (const auto& [value, expected] :
          {std::pair{Value(true), "b"}, std::pair{Value(1), "i"}, std::pair{Value(1.0), "d"},
