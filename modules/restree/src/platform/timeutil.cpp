@@ -22,7 +22,8 @@ VEXO::RESULT getloctime(std::time_t seconds, unsigned long& year, unsigned long&
     if (localtime_r(&seconds, &fields) == nullptr || fields.tm_year < -1900) {
         return VEXO::ERR_BAD_PARAMETER;
     }
-    year = static_cast<unsigned long>(fields.tm_year + 1900);
+    year =
+        static_cast<unsigned long>(static_cast<long long>(fields.tm_year) + 1900);  // tm_year may be INT_MAX
     month = static_cast<unsigned long>(fields.tm_mon + 1);
     day = static_cast<unsigned long>(fields.tm_mday);
     hour = static_cast<unsigned long>(fields.tm_hour);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
@@ -73,6 +74,20 @@ TEST(PlatformTime, FieldsOutsideTheCalendarAreRefused) {
     for (const auto& f : fields) {
         EXPECT_EQ(unixtimefromloc(f[0], f[1], f[2], f[3], f[4], f[5]), -1) << f[1] << " " << f[2];
     }
+}
+
+TEST(PlatformTime, LocalTimeAtTheEndsOfTheCalendar) {
+    TimeZone utc("UTC");
+    unsigned long year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    // The last second the C library breaks down: its year field holds INT_MAX, the full year more.
+    ASSERT_EQ(getloctime(67768036191676799, year, month, day, hour, minute, second), VEXO::RES_OK);
+    EXPECT_EQ(year, 2147485547UL);
+    EXPECT_EQ(month, 12UL);
+    EXPECT_EQ(second, 59UL);
+    year = 7;
+    EXPECT_EQ(getloctime(std::numeric_limits<std::time_t>::max(), year, month, day, hour, minute, second),
+              VEXO::ERR_BAD_PARAMETER);
+    EXPECT_EQ(year, 7UL);
 }
 
 TEST(PlatformTime, ClocksAgreeAndAdvance) {
