@@ -206,10 +206,9 @@ RESULT CMap::SetFractionBits(unsigned char bits) {
     return RES_OK;
 }
 
-std::uint64_t CMap::IndexOf(int x, int y) const {
-    return static_cast<std::uint64_t>(static_cast<std::int64_t>(y) - mRect.top) *
-               static_cast<std::uint64_t>(mRect.Width()) +
-           static_cast<std::uint64_t>(static_cast<std::int64_t>(x) - mRect.left);
+std::uint64_t CMap::IndexOf(std::int64_t x, std::int64_t y) const {
+    return static_cast<std::uint64_t>(y - mRect.top) * static_cast<std::uint64_t>(mRect.Width()) +
+           static_cast<std::uint64_t>(x - mRect.left);
 }
 
 unsigned short CMap::Load16(std::uint64_t index) const {
@@ -337,8 +336,8 @@ RESULT CMap::Set(const CMap& other) {
     if (overlap.IsEmpty()) {
         return RES_OK;
     }
-    for (int y = overlap.top; y <= overlap.bottom; ++y) {
-        for (int x = overlap.left; x <= overlap.right; ++x) {
+    for (std::int64_t y = overlap.top; y <= overlap.bottom; ++y) {
+        for (std::int64_t x = overlap.left; x <= overlap.right; ++x) {
             Store16(IndexOf(x, y), other.Load16(other.IndexOf(x, y)));
         }
     }

@@ -41,9 +41,9 @@ RESULT CMap::GetAverage(const CVexoRect& region, unsigned short* average) const 
     const auto width = static_cast<std::uint64_t>(area.Width());
     const auto height = static_cast<std::uint64_t>(area.Height());
     std::uint64_t rowAverages = 0;
-    for (int y = area.top; y <= area.bottom; ++y) {
+    for (std::int64_t y = area.top; y <= area.bottom; ++y) {
         std::uint64_t sum = 0;
-        for (int x = area.left; x <= area.right; ++x) {
+        for (std::int64_t x = area.left; x <= area.right; ++x) {
             sum += Load16(IndexOf(x, y));
         }
         rowAverages += (sum + width / 2) / width;
@@ -65,8 +65,8 @@ RESULT CMap::GetAverage(const CVexoRect& region, double* average) const {
         return ERR_BAD_POINTER;
     }
     double sum = 0;
-    for (int y = area.top; y <= area.bottom; ++y) {
-        for (int x = area.left; x <= area.right; ++x) {
+    for (std::int64_t y = area.top; y <= area.bottom; ++y) {
+        for (std::int64_t x = area.left; x <= area.right; ++x) {
             const std::uint64_t i = IndexOf(x, y);
             sum += mType == MAP_TYPE_FLOAT ? static_cast<double>(LoadFloat(i)) : Load16(i);
         }
@@ -89,8 +89,8 @@ RESULT CMap::GetMedian(const CVexoRect& region, unsigned short* median, unsigned
         return ERR_OUT_OF_MEMORY;
     }
     std::uint64_t count = 0;
-    for (int y = area.top; y <= area.bottom; ++y) {
-        for (int x = area.left; x <= area.right; ++x) {
+    for (std::int64_t y = area.top; y <= area.bottom; ++y) {
+        for (std::int64_t x = area.left; x <= area.right; ++x) {
             std::uint32_t& counter = histogram[Load16(IndexOf(x, y))];
             if (counter == 0xFFFFFFFFu) {
                 return ERR_BAD_DATA;
@@ -155,8 +155,8 @@ RESULT CMap::GetStdDev(const CVexoRect& region, double* deviation) const {
     }
     double sum = 0;
     double squares = 0;
-    for (int y = area.top; y <= area.bottom; ++y) {
-        for (int x = area.left; x <= area.right; ++x) {
+    for (std::int64_t y = area.top; y <= area.bottom; ++y) {
+        for (std::int64_t x = area.left; x <= area.right; ++x) {
             const double v = Load16(IndexOf(x, y));
             sum += v;
             squares += v * v;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -213,8 +214,7 @@ TEST(CorrectionMap, ReadingAnotherFormatIsRefused) {
     CMap map(CMap::MAP_TYPE_NONE);
     EXPECT_EQ(map.Read(notContainer.data(), 64), VEXO::ERR_UNSUPPORTED);
     EXPECT_EQ(map.Read(notContainer.data(), 10), VEXO::ERR_FILE_TRUNCATED);
-    EXPECT_EQ(map.Read(CText(TempPath("no-such-map.qvz").c_str())),
-              VEXO::ERR_CANT_OPEN_FOR_READING);
+    EXPECT_EQ(map.Read(CText(TempPath("no-such-map.qvz").c_str())), VEXO::ERR_CANT_OPEN_FOR_READING);
     Bytes broken = WriteImage(*[] {
         auto b = NewBuffer();
         AddTagged(*b, 5, 1, PixelBlock(2, 2));
@@ -493,3 +493,28 @@ TEST(CorrectionMap, StoreFormatsAskForCodecs) {
 }
 
 }  // namespace
+
+// Rectangles come from callers too: one ending at the largest coordinate must not run a loop past it.
+TEST(CorrectionMap, RegionsEndingAtTheLargestCoordinate) {
+    constexpr int kLast = std::numeric_limits<int>::max();
+    CMap edge(CMap::MAP_TYPE_2, Rect(kLast - 1, kLast - 1, kLast, kLast));
+    ASSERT_TRUE(edge.HasStorage());
+    ASSERT_EQ(edge.Set(kLast, kLast, 8), VEXO::RES_OK);
+    ASSERT_EQ(edge.Set(kLast - 1, kLast, 8), VEXO::RES_OK);
+    unsigned short average = 0;
+    ASSERT_EQ(edge.GetAverage(&average), VEXO::RES_OK);
+    EXPECT_EQ(average, 4);
+    double mean = 0;
+    ASSERT_EQ(edge.GetAverage(&mean), VEXO::RES_OK);
+    EXPECT_DOUBLE_EQ(mean, 4.0);
+    unsigned short median = 0;
+    ASSERT_EQ(edge.GetMedian(&median), VEXO::RES_OK);
+    EXPECT_EQ(median, 4);
+    double deviation = 0;
+    ASSERT_EQ(edge.GetStdDev(&deviation), VEXO::RES_OK);
+    EXPECT_DOUBLE_EQ(deviation, 4.0);
+
+    CMap copy(CMap::MAP_TYPE_2, Rect(kLast - 1, kLast - 1, kLast, kLast));
+    ASSERT_EQ(copy.Set(edge), VEXO::RES_OK);
+    EXPECT_EQ(copy.GetCRC(), edge.GetCRC());
+}

@@ -198,7 +198,7 @@ private:
     void TakeFrom(CMap& other) noexcept;
     void CopyElementsFrom(const CMap& other);
     bool HasElements(unsigned elementBytes) const;
-    std::uint64_t IndexOf(int x, int y) const;
+    std::uint64_t IndexOf(std::int64_t x, std::int64_t y) const;
     unsigned short Load16(std::uint64_t index) const;
     void Store16(std::uint64_t index, unsigned short value);
     float LoadFloat(std::uint64_t index) const;
