@@ -166,6 +166,42 @@ TEST(TransformUnwrap, FailuresOfSourceContinuationOrNextFuture) {
     EXPECT_EQ(syncWait(std::move(emptyNext)).error(), errcode::internalError);
 }
 
+// The next future's start may fail (no thread could be made) on a thread nobody watches: the failure must
+// still reach the receiver, once, and a receiver that ran and threw keeps its exception.
+TEST(TransformUnwrap, ANextFutureWhoseStartThrowsFailsTheChain) {
+    const auto throwingStart = [] {
+        return LazyFuture<int>([](LazyFuture<int>::receiver_type) {
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        });
+    };
+    auto onThread = transformUnwrap(globalNewThreadExecutor().schedule(), throwingStart);
+    const auto outcome = asStdFuture(std::move(onThread)).get();
+    EXPECT_EQ(outcome.error(), std::errc::resource_unavailable_try_again);
+
+    auto retried = tryTransformUnwrap(LazyFuture<int>::just(1), [&](Result<int>) { return throwingStart(); });
+    Recorder<int> recorder;
+    retried.submit(recorder.receiver());
+    EXPECT_EQ(recorder.calls, 1);
+    EXPECT_EQ(recorder.last->error(), std::errc::resource_unavailable_try_again);
+
+    // Delivered first, then thrown: the receiver is not called again.
+    auto deliveredThenThrown = transformUnwrap(LazyFuture<int>::just(1), [](int) {
+        return LazyFuture<int>([](LazyFuture<int>::receiver_type receiver) {
+            receiver(Result<int>(7));
+            throw std::runtime_error("late");
+        });
+    });
+    Recorder<int> once;
+    EXPECT_THROW(deliveredThenThrown.submit(once.receiver()), std::runtime_error);
+    EXPECT_EQ(once.calls, 1);
+    EXPECT_EQ(**once.last, 7);
+
+    auto receiverThrows =
+        transformUnwrap(LazyFuture<int>::just(1), [](int) { return LazyFuture<int>::just(2); });
+    EXPECT_THROW(receiverThrows.submit([](Result<int>) { throw std::logic_error("receiver"); }),
+                 std::logic_error);
+}
+
 TEST(TryTransformUnwrap, ContinuationReceivesTheWholeResult) {
     auto retried = tryTransformUnwrap(
         LazyFuture<int>::justError(make_error_code(live::errc::notConnected)),

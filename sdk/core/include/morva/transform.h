@@ -11,7 +11,9 @@
 #include <morva/result.h>
 #include <morva/to_error_code.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -119,16 +121,48 @@ move_only_function<void(Result<T>)> makeTryTransformingReceiver(
     };
 }
 
-// Starts the next future with the downstream receiver. An empty next future would drop the receiver uncalled
-// and leave the chain waiting for ever, so it is reported as an internal error instead.
+// The downstream receiver shared between the next future's start function and submitNext, called at most
+// once by whichever of them delivers first.
+template <typename U>
+class DeliverOnce {
+public:
+    explicit DeliverOnce(move_only_function<void(Result<U>)>&& receiver) : receiver_(std::move(receiver)) {}
+
+    // False when the receiver was already called.
+    bool deliver(Result<U>&& result) {
+        if (delivered_.exchange(true)) {
+            return false;
+        }
+        auto receiver = std::move(receiver_);
+        receiver(std::move(result));
+        return true;
+    }
+
+private:
+    std::atomic<bool> delivered_{false};
+    move_only_function<void(Result<U>)> receiver_;
+};
+
+// Starts the next future with the downstream receiver. An empty next future, or a start function that throws
+// (having dropped the receiver it was given), would leave the chain waiting for ever, often on a thread
+// nobody watches; both fail the chain instead. What the downstream receiver itself throws passes on.
 template <typename U>
 void submitNext(Result<LazyFuture<U>>&& next, move_only_function<void(Result<U>)>&& downstream) {
     if (next.hasError()) {
         downstream(Result<U>(next.error()));
-    } else if (!next->valid()) {
+        return;
+    }
+    if (!next->valid()) {
         downstream(Result<U>(make_error_code(errcode::internalError)));
-    } else {
-        next->submit(std::move(downstream));
+        return;
+    }
+    auto once = std::make_shared<DeliverOnce<U>>(std::move(downstream));
+    try {
+        next->submit([once](Result<U> result) { once->deliver(std::move(result)); });
+    } catch (...) {
+        if (!once->deliver(Result<U>(toErrorCode()))) {
+            throw;
+        }
     }
 }
 
