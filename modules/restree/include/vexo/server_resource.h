@@ -155,6 +155,11 @@ private:
     // ERR_UNSUPPORTED without subscriptions, ERR_PERMISSION_DENIED without the get right.
     RESULT CheckSubscrAllowed(const USER_IDENT_T* user) const;
     CServerResource* FindChildLocked(std::string_view name) const;
+    // The child of that name unless it is being deleted.
+    CServerResource* FindOpenableChildLocked(std::string_view name) const;
+    // This node or the first sibling after (before) it that is not being deleted.
+    static CServerResource* OpenableForwardLocked(CServerResource* node);
+    static CServerResource* OpenableBackwardLocked(CServerResource* node);
     CServerResource* WalkLocked(std::string_view path) const;
     void LinkChildLocked(CServerResource* child, CServerResource* before);
     void UnlinkChildLocked(CServerResource* child);
@@ -191,6 +196,9 @@ private:
     CServerResource* mNextSibling = nullptr;
     int mChildCount = 0;
     std::unique_ptr<ChildIndex> mChildIndex;
+    // Set while Delete takes the node out: lookups and iteration no longer hand it out, so nobody opens it
+    // between the open-count check and the unlink.
+    bool mDeleting = false;
 };
 
 // Closes the node when set and nulls the pointer.

@@ -119,6 +119,25 @@ CServerResource* CServerResource::FindChildLocked(std::string_view name) const {
     return mChildIndex != nullptr ? mChildIndex->Find(name) : nullptr;
 }
 
+CServerResource* CServerResource::FindOpenableChildLocked(std::string_view name) const {
+    CServerResource* child = FindChildLocked(name);
+    return child != nullptr && !child->mDeleting ? child : nullptr;
+}
+
+CServerResource* CServerResource::OpenableForwardLocked(CServerResource* node) {
+    while (node != nullptr && node->mDeleting) {
+        node = node->mNextSibling;
+    }
+    return node;
+}
+
+CServerResource* CServerResource::OpenableBackwardLocked(CServerResource* node) {
+    while (node != nullptr && node->mDeleting) {
+        node = node->mPrevSibling;
+    }
+    return node;
+}
+
 CServerResource* CServerResource::WalkLocked(std::string_view path) const {
     if (!path.empty() && path.front() == '.') {
         path.remove_prefix(1);
@@ -130,7 +149,7 @@ CServerResource* CServerResource::WalkLocked(std::string_view path) const {
         if (element.empty()) {
             return nullptr;
         }
-        node = node->FindChildLocked(element);
+        node = node->FindOpenableChildLocked(element);
         path = dot == std::string_view::npos ? std::string_view() : path.substr(dot + 1);
     }
     return const_cast<CServerResource*>(node);
@@ -437,6 +456,7 @@ RESULT CServerResource::Delete(RES_WAIT_T /*wait*/, unsigned /*waitMs*/, const U
         if (!tearDown && SubtreeOpenElsewhere(1)) {
             return ERR_RES_NOT_CLOSED;
         }
+        mDeleting = true;
         parent->Open();
     }
     const CResourcePath name(mName.c_str());
@@ -457,6 +477,7 @@ RESULT CServerResource::Delete(RES_WAIT_T /*wait*/, unsigned /*waitMs*/, const U
             parent->UnlinkChildLocked(this);
             AttachToTree(nullptr);
         }
+        mDeleting = false;
     }
     if (mKind == RES_INDEX) {
         parent->IndexChildPostDelete(name);
@@ -477,7 +498,8 @@ RESULT CServerResource::DeleteAll(RES_WAIT_T wait, unsigned waitMs, const USER_I
     std::vector<CServerResource*> children;
     {
         const std::lock_guard lock(StructureLock());
-        for (CServerResource* child = mFirstChild; child != nullptr; child = child->mNextSibling) {
+        for (CServerResource* child = OpenableForwardLocked(mFirstChild); child != nullptr;
+             child = OpenableForwardLocked(child->mNextSibling)) {
             child->Open();
             children.push_back(child);
         }
@@ -594,7 +616,7 @@ RESULT CServerResource::OpenChild(const CResourcePath& path, CResource** child, 
         }
         const std::size_t dot = rest.find('.');
         const std::string_view element = rest.substr(0, dot);
-        node = element.empty() ? nullptr : node->FindChildLocked(element);
+        node = element.empty() ? nullptr : node->FindOpenableChildLocked(element);
         if (node == nullptr) {
             return ERR_RES_NO_KEY_MATCH;
         }
@@ -616,7 +638,8 @@ RESULT CServerResource::OpenChild(CHILD_INDEX_T which, CResource** child, const 
         return ERR_PERMISSION_DENIED;
     }
     const std::lock_guard lock(StructureLock());
-    CServerResource* node = which == RES_LAST_CHILD ? mLastChild : mFirstChild;
+    CServerResource* node =
+        which == RES_LAST_CHILD ? OpenableBackwardLocked(mLastChild) : OpenableForwardLocked(mFirstChild);
     if (node == nullptr) {
         *child = nullptr;
         return ERR_RES_NO_KEY_MATCH;
@@ -638,12 +661,13 @@ RESULT CServerResource::Iterate(CResource** next, const USER_IDENT_T* /*user*/) 
         return usable;
     }
     const std::lock_guard lock(StructureLock());
-    if (mNextSibling == nullptr) {
+    CServerResource* sibling = OpenableForwardLocked(mNextSibling);
+    if (sibling == nullptr) {
         *next = nullptr;
         return ERR_RES_NO_KEY_MATCH;
     }
-    mNextSibling->Open();
-    *next = mNextSibling;
+    sibling->Open();
+    *next = sibling;
     return RES_OK;
 }
 
@@ -865,7 +889,7 @@ void CServerResource::SyncFromRegistry() {
     {
         const std::lock_guard lock(StructureLock());
         const std::string path = AbsolutePathLocked();
-        CServerResource* registry = tree->mRoot->FindChildLocked("registry");
+        CServerResource* registry = tree->mRoot->FindOpenableChildLocked("registry");
         stored = registry != nullptr && registry != this ? registry->WalkLocked(path) : nullptr;
         if (stored == nullptr || stored == this) {
             return;

@@ -79,11 +79,15 @@ CServerResource* ReloadTransaction::Create(CServerResource& parent, const std::s
     return node.release();
 }
 
-// Follows the first `levels` elements of the record's path below the base, making missing ones plain nodes.
+// Follows the first `levels` elements of the record's path below the base, making missing ones plain nodes;
+// null when the path runs through a node that is being deleted.
 CServerResource* ReloadTransaction::WalkCreating(const Record& record, std::size_t levels) {
     CServerResource* node = &mBase;
     for (std::size_t i = 0; i < levels; ++i) {
         CServerResource* child = Access::FindChild(*node, record.path[i]);
+        if (child != nullptr && Access::IsDeleting(*child)) {
+            return nullptr;
+        }
         node = child != nullptr ? child : Create(*node, record.path[i], CResource::RES_ENTRY, nullptr);
     }
     return node;
@@ -97,8 +101,14 @@ RESULT ReloadTransaction::Apply(const Record& record) {
     {
         const std::lock_guard lock(Access::Structure(mBase));
         parent = WalkCreating(record, record.path.size() - 1);
+        if (parent == nullptr) {
+            return ERR_RES_NOT_CLOSED;
+        }
         const std::string& name = record.path.back();
         CServerResource* existing = Access::FindChild(*parent, name);
+        if (existing != nullptr && Access::IsDeleting(*existing)) {
+            return ERR_RES_NOT_CLOSED;
+        }
         switch (record.kind) {
             case Record::Kind::entry:
             case Record::Kind::index:
@@ -126,7 +136,7 @@ RESULT ReloadTransaction::ApplyValue(CServerResource& parent, const Record& reco
     {
         const std::lock_guard lock(Access::Structure(mBase));
         target = record.path.empty() ? &mBase : Access::FindChild(parent, record.path.back());
-        if (target == nullptr) {
+        if (target == nullptr || Access::IsDeleting(*target)) {
             return ERR_RES_NO_KEY_MATCH;  // went away meanwhile
         }
         target->Open();

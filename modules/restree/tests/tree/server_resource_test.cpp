@@ -2,6 +2,7 @@
 
 #include <vexo/resource_set.h>
 #include <vexo/shadow_resource.h>
+#include <vexo/streams.h>
 #include <vexo/trig_resource.h>
 
 #include <memory>
@@ -216,6 +217,57 @@ TEST_F(TreeFixture, CreateMakesNumberedInstancesAndDeleteRemovesThem) {
     EXPECT_EQ(list->DeleteAll(), VEXO::RES_OK);
     EXPECT_EQ(list->GetChildCount(), 0);
     list->Close();
+}
+
+// Reaches for itself through the tree while Delete takes it out, as another thread could at that moment.
+class SelfSeekingNode : public CServerResource {
+public:
+    SelfSeekingNode(CServerResourceTree& owner, CServerResource& folder)
+        : CServerResource("seeker", CResourceValue(1), CResource::RES_DEFAULT | CResource::RES_DELETE),
+          tree(owner),
+          parent(folder) {}
+    VEXO::RESULT DeleteImpl() override {
+        CResource* found = nullptr;
+        if (tree.OpenResource(CResourcePath(".cfg.seeker"), &found) == VEXO::RES_OK) {
+            handedOut.push_back(found);
+        }
+        for (const auto which : {CResource::RES_FIRST_CHILD, CResource::RES_LAST_CHILD}) {
+            if (parent.OpenChild(which, &found) == VEXO::RES_OK) {
+                handedOut.push_back(found);
+            }
+        }
+        CResource* before = nullptr;
+        if (parent.OpenChild(CResourcePath("list"), &before) == VEXO::RES_OK) {
+            if (before->Iterate(&found) == VEXO::RES_OK) {
+                handedOut.push_back(found);
+            }
+            before->Close();
+        }
+        VEXO::CStringInputStream text(".cfg.seeker int32 5\r\n");
+        CResource* root = tree.OpenRoot();
+        reloadResult = tree.Reload(root, text, 0, 0, nullptr, 0, nullptr);
+        root->Close();
+        return VEXO::RES_OK;
+    }
+    CServerResourceTree& tree;
+    CServerResource& parent;
+    std::vector<CResource*> handedOut;
+    VEXO::RESULT reloadResult = VEXO::RES_OK;
+};
+
+TEST_F(TreeFixture, NodeBeingDeletedIsNotHandedOut) {
+    auto* seeker = new SelfSeekingNode(tree, *cfg);
+    ASSERT_EQ(VEXO::AddChildAndOpen(cfg, seeker), VEXO::RES_OK);
+    ASSERT_EQ(seeker->Delete(), VEXO::RES_OK);
+    // Nothing holds the node now destroyed: each lookup ran past it.
+    for (CResource* found : seeker->handedOut) {
+        EXPECT_NE(found, seeker);
+        found->Close();
+    }
+    EXPECT_EQ(seeker->handedOut.size(), 2U);  // "gain" as first and "list" as last child
+    EXPECT_NE(seeker->reloadResult, VEXO::RES_OK);
+    delete seeker;
+    EXPECT_EQ(cfg->GetChildCount(), 3);
 }
 
 class RefusingList : public CServerResource {
