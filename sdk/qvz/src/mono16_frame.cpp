@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include <charls/charls.h>
@@ -32,13 +33,59 @@ struct JpegLsFrame {
     std::uint64_t decodedBytes = 0;
 };
 
+// Where the coded data of the first scan begins: the marker segments from the start of image walked by their
+// lengths, as the decoder reads them. Nothing when they run past the stream or end before a scan.
+std::optional<std::size_t> scanDataStart(Bytes stream) {
+    constexpr std::uint8_t kMarkerStart = 0xFF;
+    constexpr std::uint8_t kStartOfImage = 0xD8;
+    constexpr std::uint8_t kEndOfImage = 0xD9;
+    constexpr std::uint8_t kStartOfScan = 0xDA;
+    constexpr std::uint8_t kTemporary = 0x01;
+    std::size_t at = 0;
+    while (at + 2 <= stream.size()) {
+        if (stream[at] != kMarkerStart) {
+            return std::nullopt;
+        }
+        const std::uint8_t marker = stream[at + 1];
+        if (marker == kMarkerStart) {
+            ++at;  // fill byte
+            continue;
+        }
+        if (marker == kEndOfImage) {
+            return std::nullopt;
+        }
+        const bool restart = marker >= 0xD0 && marker <= 0xD7;
+        if (marker == kStartOfImage || marker == kTemporary || restart) {
+            at += 2;
+            continue;
+        }
+        if (at + 4 > stream.size()) {
+            return std::nullopt;
+        }
+        const std::size_t length = (std::size_t{stream[at + 2]} << 8) | stream[at + 3];
+        if (length < 2) {
+            return std::nullopt;
+        }
+        at += 2 + length;
+        if (marker == kStartOfScan) {
+            return at <= stream.size() ? std::optional<std::size_t>(at) : std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 // CharLS 2.4 decodes a scan whose bytes run out before a marker extremely slowly (seconds for a few hundred
-// bytes). Scan data never holds 0xFF followed by a byte of 0x80 or more, so an end-of-image marker anywhere
-// (the camera may pad after it) shows that the scan is terminated.
+// bytes). Scan data never holds 0xFF followed by a byte of 0x80 or more, so an end-of-image marker behind
+// the start of the scan (the camera may pad after it) shows that the scan is terminated; one in a segment
+// ahead of the scan, such as a comment, shows nothing.
 bool hasEndMarker(Bytes stream) {
     static constexpr std::uint8_t endOfImage[] = {0xFF, 0xD9};
-    return std::search(stream.begin(), stream.end(), std::begin(endOfImage), std::end(endOfImage)) !=
-           stream.end();
+    const std::optional<std::size_t> scan = scanDataStart(stream);
+    if (!scan) {
+        return false;
+    }
+    const Bytes data = stream.subspan(*scan);
+    return std::search(data.begin(), data.end(), std::begin(endOfImage), std::end(endOfImage)) != data.end();
 }
 
 // Reads the header; only a single 16-bit-sample component fits the container's 2-byte pixels.

@@ -349,6 +349,11 @@ TEST_F(Mono16Compressed, FramesThatGiveNoImage) {
     // Cut inside the scan: CharLS would spend seconds on it, so it never reaches the decoder.
     const std::vector<std::uint8_t> cutScan(stream.begin(),
                                             stream.begin() + static_cast<long>(stream.size() / 2));
+    // An end-of-image marker in a comment ahead of the scan does not terminate a scan that is cut short.
+    const std::vector<std::uint8_t> larger = jpegLs(pixelBytes(16, 16), 16, 16);
+    std::vector<std::uint8_t> endMarkerInComment = {0xFF, 0xD8, 0xFF, 0xFE, 0x00, 0x04, 0xFF, 0xD9};
+    endMarkerInComment.insert(endMarkerInComment.end(), larger.begin() + 2,
+                              larger.begin() + static_cast<long>(larger.size() / 2));
     std::vector<std::uint8_t> noMagic = metadata;
     noMagic[1] = 'X';
     struct Case {
@@ -370,6 +375,8 @@ TEST_F(Mono16Compressed, FramesThatGiveNoImage) {
         {"EightBitStream", compressedFrame(jpegLs(eightBit, kWidth, kHeight, 8), metadata),
          QvzFrameStatus::compressedHeaderInvalid},
         {"ScanCutBeforeItsEnd", compressedFrame(cutScan, metadata), QvzFrameStatus::compressedHeaderInvalid},
+        {"ScanCutWithEndMarkerInAComment", compressedFrame(endMarkerInComment, metadata),
+         QvzFrameStatus::compressedHeaderInvalid},
         {"ScanUndecodable", compressedFrame(corruptScan, metadata), QvzFrameStatus::decompressionFailed},
         {"ScanUndecodableAndNoMetadata", compressedFrame(corruptScan, noMagic),
          QvzFrameStatus::decompressionFailed},
