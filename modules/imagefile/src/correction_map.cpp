@@ -459,8 +459,9 @@ RESULT CMap::Resample(CVexoRect& target) {
     if (target.Width() <= 0 || target.Height() <= 0 || mRect.IsEmpty()) {
         return ERR_BAD_DATA;
     }
-    const auto ratio = static_cast<std::uint16_t>(mRect.Width() / target.Width());
-    if (ratio != static_cast<std::uint16_t>(mRect.Height() / target.Height())) {
+    // Whole ratios: cut to 16 bits, a ratio of 65538 would pass as 2 and miss the target by far.
+    const int ratio = mRect.Width() / target.Width();
+    if (ratio != mRect.Height() / target.Height()) {
         return ERR_BAD_DATA;
     }
     // Power-of-two reductions reach the target's size.

@@ -386,6 +386,12 @@ TEST(CorrectionMap, FlipDownSampleResample) {
     EXPECT_EQ(odd.Resample(skewed), VEXO::ERR_BAD_DATA);
     CVexoRect same = Rect(0, 0, 5, 0);
     EXPECT_EQ(odd.Resample(same), VEXO::RES_OK);
+
+    // A width ratio of 65538 is no ratio of 2, even where its low 16 bits are.
+    CMap veryWide(CMap::MAP_TYPE_2, Rect(0, 0, 2 * 65538 - 1, 1));
+    CVexoRect pair = Rect(0, 0, 1, 0);
+    EXPECT_EQ(veryWide.Resample(pair), VEXO::ERR_BAD_DATA);
+    EXPECT_EQ(veryWide.GetRect(), Rect(0, 0, 2 * 65538 - 1, 1));
 }
 
 TEST(CorrectionMap, Statistics) {
