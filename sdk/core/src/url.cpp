@@ -69,7 +69,8 @@ UrlAuthority parseAuthority(std::string_view text) {
         }
         portText = after.empty() ? after : after.substr(1);
         text = text.substr(0, close + 1);
-    } else if (const auto colon = text.rfind(':'); colon != std::string_view::npos) {
+    } else if (const auto colon = text.find(':'); colon != std::string_view::npos) {
+        // Outside brackets a host holds no colon, so everything after the first one is the port.
         portText = text.substr(colon + 1);
         text = text.substr(0, colon);
     }

@@ -37,7 +37,10 @@ TEST(Url, SplitsIntoPartsAndJoinsBack) {
 
 TEST(Url, RefusesTextsThatAreNoUrl) {
     for (const char* text : {"", "no scheme here", "/path:with/colon", ":x", "1http://host", "ht tp://h",
-                             "http://host:99999/", "http://host:8o/", "http://[::1/", "http://[::1]x/"}) {
+                             "http://host:99999/", "http://host:8o/", "http://[::1/", "http://[::1]x/",
+                             // A colon outside brackets can only start the port: an unbracketed IPv6
+                             // address is no host "fe80:" with port 1.
+                             "http://fe80::1/", "http://host::/x", "http://a:b:80/"}) {
         SCOPED_TRACE(text);
         try {
             (void)splitUrl(text);

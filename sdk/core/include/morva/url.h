@@ -29,7 +29,8 @@ struct UrlParts {
 
 // Splits "scheme:[//[userinfo@]host[:port]]path[?query][#fragment]". The path keeps the "/" that follows the
 // authority. Throws std::invalid_argument "Invalid URL" when there is no valid scheme, or when the authority
-// has a port that is not a number from 0 to 65535 or an unclosed "[" host.
+// has a port that is not a number from 0 to 65535 (everything after the first ":" outside "[...]") or an
+// unclosed "[" host.
 UrlParts splitUrl(std::string url);
 
 // scheme ":" ["//" authority] path ["?" query] ["#" fragment].
