@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -91,6 +92,49 @@ TEST(WhenAll, FailingInputStartEndsTheJoinWithoutDelivery) {
     ASSERT_TRUE(pending.started());
     pending.complete(1);
     EXPECT_EQ(recorder.calls, 0);
+}
+
+// A value whose move throws once armed, but only the marked one, so that it gets into its slot unharmed.
+struct Fragile {
+    static inline bool armed = false;
+    int value = 0;
+
+    explicit Fragile(int v) : value(v) {}
+    Fragile(Fragile&& other) : value(other.value) {
+        if (armed && value == 13) {
+            throw std::runtime_error("cannot move");
+        }
+    }
+    Fragile& operator=(Fragile&&) = default;
+};
+
+// Handing the values over can fail after the last input arrived: the join must still deliver, not drop its
+// receiver and let the exception escape into the thread of that input.
+TEST(WhenAll, AValueThatCannotBeHandedOverFailsTheJoin) {
+    ManualFuture<Fragile> marked;
+    ManualFuture<Fragile> plain;
+    Recorder<std::tuple<Fragile, Fragile>> tuple;
+    whenAll(marked.future(), plain.future()).submit(tuple.receiver());
+    marked.complete(Fragile(13));
+    Fragile::armed = true;
+    EXPECT_NO_THROW(plain.complete(Fragile(1)));
+    Fragile::armed = false;
+    ASSERT_EQ(tuple.calls, 1);
+    EXPECT_EQ(tuple.last->error(), errcode::internalError);
+
+    std::vector<ManualFuture<Fragile>> inputs(2);
+    std::vector<LazyFuture<Fragile>> futures;
+    for (auto& input : inputs) {
+        futures.push_back(input.future());
+    }
+    Recorder<std::vector<Fragile>> list;
+    whenAllInList(std::move(futures)).submit(list.receiver());
+    inputs[0].complete(Fragile(13));
+    Fragile::armed = true;
+    EXPECT_NO_THROW(inputs[1].complete(Fragile(1)));
+    Fragile::armed = false;
+    ASSERT_EQ(list.calls, 1);
+    EXPECT_EQ(list.last->error(), errcode::internalError);
 }
 
 TEST(WhenAllVoid, CompletesAfterAllOrWithTheFirstError) {

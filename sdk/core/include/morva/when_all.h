@@ -10,6 +10,7 @@
 #include <morva/functional.h>
 #include <morva/lazy_future.h>
 #include <morva/result.h>
+#include <morva/to_error_code.h>
 
 #include <concepts>
 #include <cstddef>
@@ -57,6 +58,8 @@ protected:
     }
 
     // Stores one value under the lock; after the last one, delivers what collect() builds from the slots.
+    // When storing or collecting throws, the join fails with that error: the receiver would otherwise be
+    // dropped uncalled and the exception land in the thread of the input.
     template <typename Store, typename Collect>
     void arrive(Store&& store, Collect&& collect) {
         receiver_type receiver;
@@ -66,12 +69,16 @@ protected:
             if (finished_) {
                 return;
             }
-            store();
-            if (--pending_ > 0) {
-                return;
+            try {
+                store();
+                if (--pending_ > 0) {
+                    return;
+                }
+                outcome.emplace(collect());
+            } catch (...) {
+                outcome.emplace(toErrorCode());
             }
             receiver = finish();
-            outcome.emplace(collect());
         }
         receiver(std::move(*outcome));
     }
