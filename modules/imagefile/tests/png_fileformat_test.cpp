@@ -323,6 +323,30 @@ TEST(PngWrite, AStreamThatRefusesBytesFails) {
     EXPECT_EQ(format.WriteFile(buffer, out), CPNGfileFormat::kLibraryError);
 }
 
+// Takes bytes into its own area and fails only when told to pass them on, as a file on a full disk does.
+class BufferThenFailBuf : public std::streambuf {
+public:
+    BufferThenFailBuf() { setp(mArea, mArea + sizeof mArea); }
+
+protected:
+    int sync() override { return -1; }
+    int_type overflow(int_type) override { return traits_type::eof(); }
+
+private:
+    char mArea[1 << 16];
+};
+
+TEST(PngWrite, AStreamThatCannotPassTheBytesOnFails) {
+    CImageBuffer buffer;
+    const Bytes block = VisualBlock(8, 8, YCBCR_T{100, 120, 140});
+    buffer.AddPart(CImageBuffer::PART_VISUAL_PIXELS, reinterpret_cast<const char*>(block.data()),
+                   static_cast<unsigned>(block.size()), 1, VEXO::CResourceValue::COPY_OWN);
+    BufferThenFailBuf sink;
+    std::ostream out(&sink);
+    CPNGfileFormat format;
+    EXPECT_EQ(format.WriteFile(buffer, out), CPNGfileFormat::kLibraryError);
+}
+
 TEST(PngWrite, PngcheckAcceptsAWrittenPicture) {
     CImageBuffer buffer;
     ASSERT_EQ(Read(buffer, png_test::MakePng(64, 48, 8, PNG_COLOR_TYPE_RGB, RgbPixels(64, 48))),

@@ -69,6 +69,16 @@ void WriteToStream(png_structp png, png_bytep bytes, png_size_t count) {
 
 void FlushNothing(png_structp /*png*/) {}
 
+// The bytes libpng handed over may still wait in the stream's buffer: failing to pass them on fails the
+// write.
+bool Flushed(std::ostream& out) noexcept {
+    try {
+        return !out.flush().fail();
+    } catch (...) {
+        return false;
+    }
+}
+
 // Bytes left in a seekable stream; nothing when it cannot tell.
 std::optional<std::uint64_t> BytesLeft(std::istream& in) {
     try {
@@ -277,14 +287,15 @@ RESULT CPNGfileFormat::WriteFile(const CImageBuffer& buffer, std::ostream& out) 
     }
     png_structp png = structs.png;
     png_infop pngInfo = structs.info;
-    if (!png::Guarded(png, [&] {
-            png_set_write_fn(png, &out, WriteToStream, FlushNothing);
-            png_set_IHDR(png, pngInfo, info.imageWidth, info.imageHeight, 8, PNG_COLOR_TYPE_RGB,
-                         PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-            png_set_compression_level(png, png::kFastCompression);
-            png_set_rows(png, pngInfo, rows.data());
-            png_write_png(png, pngInfo, PNG_TRANSFORM_IDENTITY, nullptr);
-        })) {
+    const bool written = png::Guarded(png, [&] {
+        png_set_write_fn(png, &out, WriteToStream, FlushNothing);
+        png_set_IHDR(png, pngInfo, info.imageWidth, info.imageHeight, 8, PNG_COLOR_TYPE_RGB,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_compression_level(png, png::kFastCompression);
+        png_set_rows(png, pngInfo, rows.data());
+        png_write_png(png, pngInfo, PNG_TRANSFORM_IDENTITY, nullptr);
+    });
+    if (!written || !Flushed(out)) {
         return VEXO_FAIL(kLibraryError, "PNG of %u x %u pixels not written", info.imageWidth,
                          info.imageHeight);
     }
