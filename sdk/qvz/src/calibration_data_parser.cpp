@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 
 namespace morva::qvz {
@@ -162,8 +163,20 @@ void CalibrationDataParser::insertFrom(const CalibrationDataParser& other) {
         insertFrom(copy);
         return;
     }
+    // setRow row by row scans the whole list for every name: merging two files of some ten thousand rows
+    // took seconds. The first row of each name is found through a map instead, with the same outcome.
+    std::unordered_map<std::string, std::size_t> firstRow;
+    firstRow.reserve(rows_.size() + other.rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        firstRow.try_emplace(rows_[i].name, i);
+    }
     for (const auto& row : other.rows_) {
-        setRow(row.name, row.value);
+        const auto [at, added] = firstRow.try_emplace(row.name, rows_.size());
+        if (added) {
+            rows_.push_back(row);
+        } else {
+            rows_[at->second].value = row.value;
+        }
     }
 }
 

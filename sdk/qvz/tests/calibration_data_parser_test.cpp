@@ -131,6 +131,12 @@ TEST(CalibrationDataParser, InsertFromOverridesByNameAndAppendsNewRows) {
     const auto before = base.rows();
     base.insertFrom(base);
     EXPECT_EQ(base.rows(), before);
+
+    // Names repeated on either side: the first row of a name takes every later value, a new name is
+    // appended once.
+    CalibrationDataParser repeated("a double 1\na double 2\n");
+    repeated.insertFrom(CalibrationDataParser("n int32 1\na double 3\nn int32 2\nn\n"));
+    EXPECT_EQ(repeated.rows(), (std::vector<CalibRow>{{"a", 3.0}, {"a", 2.0}, {"n", {}}}));
 }
 
 TEST(CalibrationDataParser, PrintsRowsAndTheCrcOfThem) {
