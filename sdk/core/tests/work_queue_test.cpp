@@ -158,6 +158,12 @@ TEST(WorkQueue, PopWithDeadlineGivesUpWhenNothingArrives) {
     EXPECT_EQ(queue.popFor(0ms), std::nullopt);
     queue.push(7);
     EXPECT_EQ(queue.pop(start), 7);  // an item present is taken even after the deadline
+    // A timeout past the clock's range is no deadline, not one that wrapped into the past.
+    queue.push(8);
+    EXPECT_EQ(queue.popFor(std::chrono::hours::max()), 8);
+    auto waiting = std::async(std::launch::async, [&] { return queue.popFor(std::chrono::seconds::max()); });
+    queue.push(9);
+    EXPECT_EQ(waiting.get(), 9);
 }
 
 TEST(WorkQueue, ItemsMoveBetweenThreadsInOrder) {

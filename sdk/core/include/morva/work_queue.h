@@ -164,7 +164,12 @@ public:
     std::optional<T> pop(TimePoint deadline) { return popWaiting(deadline); }
     template <typename Rep, typename Period>
     std::optional<T> popFor(std::chrono::duration<Rep, Period> timeout) {
-        return popWaiting(WorkQueueClock::now() + timeout);
+        const TimePoint now = WorkQueueClock::now();
+        // A timeout past the clock's range waits without a deadline instead of wrapping into the past.
+        if (std::chrono::duration<double>(timeout) >= std::chrono::duration<double>(TimePoint::max() - now)) {
+            return popWaiting(std::nullopt);
+        }
+        return popWaiting(now + std::chrono::duration_cast<typename TimePoint::duration>(timeout));
     }
     // Never waits: the first item when the queue is open and that item is ready, else nothing.
     std::optional<T> tryPop() {
