@@ -137,9 +137,16 @@ std::optional<Fields> readDosForm(std::string_view text) {
     return std::nullopt;
 }
 
+int daysInMonth(int year, int month) noexcept {
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// A day the month does not have (30 February) would be moved into the next month by whoever normalises it.
 bool inRange(const Fields& f) noexcept {
-    return f.month >= 1 && f.month <= 12 && f.day >= 1 && f.day <= 31 && f.hour <= 23 && f.minute <= 59 &&
-           f.second <= 60;
+    return f.month >= 1 && f.month <= 12 && f.day >= 1 && f.day <= daysInMonth(f.year, f.month) &&
+           f.hour <= 23 && f.minute <= 59 && f.second <= 60;
 }
 
 std::tm toTm(const Fields& f) noexcept {
