@@ -107,6 +107,18 @@ TEST_F(ScriptProgram, CompilesThroughPrivateFilesAndKeepsTheMessages) {
     EXPECT_EQ(std::distance(fs::directory_iterator(mTmp), fs::directory_iterator()), 1);
 }
 
+TEST_F(ScriptProgram, ASourcePathLikeAnOptionStaysAPath) {
+    WriteSource("-box.p", kReturnFive);
+    const fs::path before = fs::current_path();
+    fs::current_path(mFolder);
+    const VEXO::RESULT result = mScript.Compile("-box.p");
+    fs::current_path(before);
+    ASSERT_EQ(result, VEXO::RES_OK);
+    const std::vector<std::string> call = Split(CompilerJournal(), '|');
+    ASSERT_GE(call.size(), 5u) << CompilerJournal();
+    EXPECT_EQ(call[4], "./-box.p");
+}
+
 TEST_F(ScriptProgram, CompileErrorsAreBadDataWithTheCompilerMessages) {
     const std::string source = WriteSource("bad.p", "public main\nbogus 1\nret\n");
     EXPECT_EQ(mScript.Compile(source.c_str()), VEXO::ERR_BAD_DATA);

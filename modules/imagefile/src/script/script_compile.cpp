@@ -90,9 +90,13 @@ RESULT CScript::Compile(const CText& sourcePath) {
     }
     ::close(programDescriptor);  // the compiler writes it by name
 
+    // A source path starting with '-' would be read as a compiler option: "./" keeps it a path.
+    std::string source = sourcePath.AsChar();
+    if (!source.empty() && source.front() == '-') {
+        source.insert(0, "./");
+    }
     std::vector<std::string> arguments{std::string(getSysPath()) + "/dummy.exe",
-                                       std::string("-i") + getIncludePath(), "-o" + programPath,
-                                       sourcePath.AsChar()};
+                                       std::string("-i") + getIncludePath(), "-o" + programPath, source};
     std::vector<char*> argumentVector;
     for (std::string& argument : arguments) {
         argumentVector.push_back(argument.data());
