@@ -1,0 +1,120 @@
+// Reads arbitrary bytes as a raw matrix file: the header, then the data into a buffer of exactly its size
+// and into one a byte too small, which must be refused. What loads must be the bytes after the header. The
+// same bytes are then read through a memory stream buffer with seeks taken from the input.
+
+#include <morva/memory_streambuf.h>
+#include <morva/mio.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <istream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+namespace mio = morva::filesystem::mio;
+
+// A temporary file holding the input, removed again at the end of the input.
+class TemporaryFile {
+public:
+    TemporaryFile(const std::uint8_t* data, std::size_t size) {
+        mPath = (std::filesystem::temp_directory_path() / "tkv-fuzz-mio-XXXXXX").string();
+        const int fd = ::mkstemp(mPath.data());
+        if (fd < 0) {
+            std::abort();
+        }
+        const bool written = size == 0 || ::write(fd, data, size) == static_cast<ssize_t>(size);
+        ::close(fd);
+        if (!written) {
+            ::unlink(mPath.c_str());
+            std::abort();
+        }
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile() { ::unlink(mPath.c_str()); }
+
+    const std::string& Path() const { return mPath; }
+
+private:
+    std::string mPath;
+};
+
+void ReadMatrix(const std::uint8_t* data, std::size_t size) {
+    const TemporaryFile file(data, size);
+    std::uint64_t dataSize = 0;
+    auto type = mio::ElementType::uint8;
+    int d0 = 0, d1 = 0, d2 = 0, d3 = 0;
+    if (mio::loadHeader(file.Path(), dataSize, type, d0, d1, d2, d3)) {
+        if (dataSize != 0 || d0 != 0 || d1 != 0 || d2 != 0 || d3 != 0) {
+            std::abort();  // a refused header leaves the caller's values alone
+        }
+        return;
+    }
+    if (size < mio::headerSize || dataSize > size - mio::headerSize || d0 < 0 || d1 < 0 || d2 < 0 || d3 < 0) {
+        std::abort();  // accepted data must be in the file
+    }
+    std::vector<std::uint8_t> matrix(static_cast<std::size_t>(dataSize) + 1, 0xA5);
+    if (mio::load(file.Path(), matrix.data(), dataSize) ||
+        std::memcmp(matrix.data(), data + mio::headerSize, static_cast<std::size_t>(dataSize)) != 0 ||
+        matrix.back() != 0xA5) {
+        std::abort();
+    }
+    if (dataSize > 0) {
+        bool refused = false;
+        try {
+            (void)mio::load(file.Path(), matrix.data(), dataSize - 1);
+        } catch (const std::invalid_argument&) {
+            refused = true;
+        }
+        if (!refused) {
+            std::abort();
+        }
+    }
+}
+
+// Seeks by offsets taken from the input's first bytes and reads a few bytes at each position; every read
+// must give the bytes at the position the stream reports.
+void ReadStream(const std::uint8_t* data, std::size_t size) {
+    morva::filesystem::memory_streambuf buffer(morva::span<const std::uint8_t>(data, size));
+    std::istream in(&buffer);
+    const std::size_t steps = std::min<std::size_t>(size / 9, 8);
+    for (std::size_t step = 0; step < steps; ++step) {
+        std::int64_t offset = 0;
+        std::memcpy(&offset, data + 9 * step, sizeof offset);
+        const auto direction = static_cast<std::ios_base::seekdir>(data[9 * step + 8] % 3);
+        in.clear();
+        const std::streamoff before = in.tellg();
+        in.seekg(static_cast<std::streamoff>(offset), direction == 0   ? std::ios_base::beg
+                                                      : direction == 1 ? std::ios_base::cur
+                                                                       : std::ios_base::end);
+        const std::streamoff at = in.fail() ? before : static_cast<std::streamoff>(in.tellg());
+        if (at < 0 || static_cast<std::uint64_t>(at) > size) {
+            std::abort();
+        }
+        in.clear();
+        char bytes[4] = {};
+        in.read(bytes, sizeof bytes);
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (got != std::min<std::size_t>(sizeof bytes, size - static_cast<std::size_t>(at)) ||
+            (got > 0 && std::memcmp(bytes, data + at, got) != 0)) {
+            std::abort();
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    ReadMatrix(data, size);
+    ReadStream(data, size);
+    return 0;
+}
