@@ -9,6 +9,8 @@
 
 #include <charls/charls.h>
 
+#include <imagefile/jpeg_view.h>
+
 #include "camera_frame_assembly.h"
 
 namespace morva::qvz {
@@ -33,45 +35,19 @@ struct JpegLsFrame {
     std::uint64_t decodedBytes = 0;
 };
 
-// Where the coded data of the first scan begins: the marker segments from the start of image walked by their
-// lengths, as the decoder reads them. Nothing when they run past the stream or end before a scan.
+// Where the coded data of the first scan begins. Nothing when the marker segments run past the stream or
+// end before a scan.
 std::optional<std::size_t> scanDataStart(Bytes stream) {
-    constexpr std::uint8_t kMarkerStart = 0xFF;
-    constexpr std::uint8_t kStartOfImage = 0xD8;
-    constexpr std::uint8_t kEndOfImage = 0xD9;
     constexpr std::uint8_t kStartOfScan = 0xDA;
-    constexpr std::uint8_t kTemporary = 0x01;
-    std::size_t at = 0;
-    while (at + 2 <= stream.size()) {
-        if (stream[at] != kMarkerStart) {
-            return std::nullopt;
-        }
-        const std::uint8_t marker = stream[at + 1];
-        if (marker == kMarkerStart) {
-            ++at;  // fill byte
-            continue;
-        }
-        if (marker == kEndOfImage) {
-            return std::nullopt;
-        }
-        const bool restart = marker >= 0xD0 && marker <= 0xD7;
-        if (marker == kStartOfImage || marker == kTemporary || restart) {
-            at += 2;
-            continue;
-        }
-        if (at + 4 > stream.size()) {
-            return std::nullopt;
-        }
-        const std::size_t length = (std::size_t{stream[at + 2]} << 8) | stream[at + 3];
-        if (length < 2) {
-            return std::nullopt;
-        }
-        at += 2 + length;
-        if (marker == kStartOfScan) {
-            return at <= stream.size() ? std::optional<std::size_t>(at) : std::nullopt;
-        }
-    }
-    return std::nullopt;
+    std::optional<std::size_t> scan;
+    VEXO::WalkJpegSegments(stream.data(), stream.size(),
+                           [&](unsigned char marker, std::size_t offset, std::size_t size) {
+                               if (marker == kStartOfScan) {
+                                   scan = offset + size;
+                               }
+                               return scan.has_value();
+                           });
+    return scan;
 }
 
 // CharLS 2.4 decodes a scan whose bytes run out before a marker extremely slowly (seconds for a few hundred

@@ -82,7 +82,8 @@ unsigned char* WidenGrey(const unsigned char* block, std::uint64_t pixels, GEOME
 
 }  // namespace
 
-RESULT ReadJpegLsFrame(const unsigned char* stream, std::size_t length, JPEGLS_FRAME_T& frame) {
+RESULT WalkJpegSegments(const unsigned char* stream, std::size_t length,
+                        morva::function_ref<bool(unsigned char, std::size_t, std::size_t)> visit) {
     if (stream == nullptr || length < 2 || stream[0] != kMarker || stream[1] != kStartOfImage) {
         return ERR_BAD_DATA;
     }
@@ -100,27 +101,42 @@ RESULT ReadJpegLsFrame(const unsigned char* stream, std::size_t length, JPEGLS_F
         if (StandaloneMarker(marker)) {
             continue;
         }
-        if (marker == kEndOfImage || marker == kStartOfScan || position + 2 > length) {
+        if (marker == kEndOfImage || position + 2 > length) {
             return ERR_BAD_DATA;
         }
         const std::size_t segment = std::size_t{stream[position]} << 8 | stream[position + 1];
         if (segment < 2 || position + segment > length) {
             return ERR_BAD_DATA;
         }
-        if (marker == kJpegLsFrame) {
-            if (segment < 8) {
-                return ERR_BAD_DATA;
-            }
-            const unsigned char* p = stream + position + 2;
-            frame.bits = p[0];
-            frame.height = std::uint32_t{p[1]} << 8 | p[2];
-            frame.width = std::uint32_t{p[3]} << 8 | p[4];
-            frame.components = p[5];
+        if (visit(marker, position + 2, segment - 2)) {
             return RES_OK;
+        }
+        if (marker == kStartOfScan) {
+            return ERR_BAD_DATA;
         }
         position += segment;
     }
     return ERR_BAD_DATA;
+}
+
+RESULT ReadJpegLsFrame(const unsigned char* stream, std::size_t length, JPEGLS_FRAME_T& frame) {
+    RESULT result = ERR_BAD_DATA;
+    const RESULT walked =
+        WalkJpegSegments(stream, length, [&](unsigned char marker, std::size_t offset, std::size_t size) {
+            if (marker != kJpegLsFrame) {
+                return false;
+            }
+            if (size >= 6) {
+                const unsigned char* p = stream + offset;
+                frame.bits = p[0];
+                frame.height = std::uint32_t{p[1]} << 8 | p[2];
+                frame.width = std::uint32_t{p[3]} << 8 | p[4];
+                frame.components = p[5];
+                result = RES_OK;
+            }
+            return true;
+        });
+    return walked == RES_OK ? result : walked;
 }
 
 RESULT CJPEGfileFormat::ViewJPEGLS(CImageBuffer& buffer, std::istream& in) {
