@@ -1,5 +1,5 @@
-#include <tkv/internal/frame.h>
-#include <tkv/internal/handles.h>
+#include "internal/frame.h"
+#include "internal/handles.h"
 
 using namespace tkv::internal;
 

@@ -1,4 +1,4 @@
-#include <tkv/internal/conditions.h>
+#include "internal/conditions.h"
 
 #include <array>
 #include <utility>

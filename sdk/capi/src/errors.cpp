@@ -1,10 +1,10 @@
 // The error functions of the C interface. The TKV_getLast... functions read the thread's last error and
 // stay outside the frame, so reading it never resets it.
 
-#include <tkv/internal/conditions.h>
-#include <tkv/internal/convert.h>
-#include <tkv/internal/frame.h>
-#include <tkv/internal/handles.h>
+#include "internal/conditions.h"
+#include "internal/convert.h"
+#include "internal/frame.h"
+#include "internal/handles.h"
 
 #include <optional>
 #include <string>

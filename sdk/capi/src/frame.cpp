@@ -1,4 +1,4 @@
-#include <tkv/internal/frame.h>
+#include "internal/frame.h"
 
 #include <morva/errors.h>
 #include <morva/log.h>

@@ -1,6 +1,6 @@
-#include <tkv/internal/convert.h>
-#include <tkv/internal/frame.h>
-#include <tkv/internal/handles.h>
+#include "internal/convert.h"
+#include "internal/frame.h"
+#include "internal/handles.h"
 
 #include <morva/geometry.h>
 

@@ -1,4 +1,4 @@
-#include <tkv/internal/frame.h>
+#include "internal/frame.h"
 
 #include <morva/log.h>
 #include <morva/log/spd_logger.h>

@@ -1,6 +1,6 @@
 // C callbacks adapted to the core's callables: values converted, context unchanged, handles alive only
 // for the call.
-#include <tkv/internal/callbacks.h>
+#include "internal/callbacks.h"
 #include <tkv/tkv.h>
 
 #include <morva/errors.h>

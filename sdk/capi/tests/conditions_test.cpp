@@ -1,4 +1,4 @@
-#include <tkv/internal/conditions.h>
+#include "internal/conditions.h"
 #include <tkv/tkv.h>
 
 #include <morva/errors.h>

@@ -1,5 +1,5 @@
 // Conversions between C values and core values, and the C layout they rely on.
-#include <tkv/internal/convert.h>
+#include "internal/convert.h"
 #include <tkv/tkv.h>
 
 #include <morva/errors.h>

@@ -1,4 +1,4 @@
-#include <tkv/internal/frame.h>
+#include "internal/frame.h"
 #include <tkv/tkv.h>
 
 #include <morva/errors.h>

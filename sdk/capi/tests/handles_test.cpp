@@ -1,5 +1,5 @@
 // The handle families seen from C++: a handle is the C++ object itself.
-#include <tkv/internal/handles.h>
+#include "internal/handles.h"
 #include <tkv/tkv.h>
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 // Every wrap overload ends in a defaulted Adl parameter: the callback adapters call wrap(value, Adl{}), so
 // argument-dependent lookup finds overloads that other headers declare after the adapters' definition.
 
-#include <tkv/internal/frame.h>
+#include "internal/frame.h"
 #include <tkv/tkv.h>
 
 #include <morva/color.h>

@@ -4,8 +4,8 @@
 // C function once, synchronously, with the context unchanged. A null function pointer (a client that does
 // not want that outcome) is skipped rather than called.
 
-#include <tkv/internal/convert.h>
-#include <tkv/internal/handles.h>
+#include "internal/convert.h"
+#include "internal/handles.h"
 
 #include <memory>
 #include <type_traits>
