@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config clang lld libclang-rt-14-dev
+  build-essential cmake ninja-build ccache pkg-config clang lld clang-format
   libspdlog-dev libfmt-dev libutfcpp-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libomp-dev zlib1g-dev libjpeg62-turbo-dev
@@ -12,16 +12,28 @@ packages=(
   libjpeg-turbo-progs
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$p")
-done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+missing_of() {
+  local p status
+  for p in "$@"; do
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || echo "$p"
+  done
+}
 
-echo "setup-deps: installing ${missing[*]}"
-sudo_cmd=()
-[[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+install() {
+  [[ $# -eq 0 ]] && return 0
+  echo "setup-deps: installing $*"
+  local sudo_cmd=()
+  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "$@"
+}
+
+mapfile -t missing < <(missing_of "${packages[@]}")
+install "${missing[@]}"
+
+# The sanitizer and libFuzzer runtimes must be those of the clang that is installed.
+clang_major=$(clang -dumpversion | cut -d. -f1)
+mapfile -t missing < <(missing_of "libclang-rt-${clang_major}-dev")
+install "${missing[@]}"
