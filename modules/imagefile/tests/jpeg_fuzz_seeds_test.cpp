@@ -12,7 +12,8 @@
 
 #include <imagefile/qvz_format.h>
 
-#include "fuzz_seed_corpus.h"
+#include <tkv_testing/seed_corpus.h>
+
 #include "jpeg_test_support.h"
 #include "qvz_test_support.h"
 
@@ -100,7 +101,7 @@ std::map<std::string, Bytes> Seeds() {
 
 TEST(JpegFuzzSeeds, CorpusMatchesTheWriter) {
     const auto seeds = Seeds();
-    fuzz_seeds::ExpectStoredSeeds("jpeg_read", seeds, 8192);
+    tkv_test::ExpectStoredSeeds("jpeg_read", seeds, 8192);
     for (const auto& [name, bytes] : seeds) {
         auto buffer = NewBuffer(kAll);
         EXPECT_EQ(Read(*buffer, bytes), VEXO::RES_OK) << name;

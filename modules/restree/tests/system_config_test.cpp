@@ -4,6 +4,8 @@
 #include <vexo/server_resource.h>
 #include <vexo/server_resource_tree.h>
 
+#include <tkv_testing/temp_folder.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -214,9 +216,8 @@ TEST(SupervisorTree, ConfigurationLifeCycle) {
     ASSERT_EQ(CSystemCapability().Init(), VEXO::RES_OK);
     EXPECT_FALSE(caps.CapabilityExist("image.sysimg.gps"));
 
-    std::string pattern = (fs::temp_directory_path() / "tkv-config-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path folder = pattern;
+    const tkv_test::TempFolder temp;
+    const fs::path& folder = temp.path();
     fs::create_directory(folder / "sub");  // folders are skipped
     const std::string head = "#\n# Generated at 2024-01-02 03:04:05\n#\n";
     WriteFile(folder / "10.cfg",
@@ -261,7 +262,6 @@ TEST(SupervisorTree, ConfigurationLifeCycle) {
     WriteFile(folder / "long.cfg", "# ID " + std::string(300, 'S') + "\n");
     EXPECT_EQ(CSystemConfig::VerifyID((folder / "long.cfg").c_str(), id), VEXO::ERR_ILLEGAL_MODE);
     EXPECT_EQ(CSystemConfig::VerifyID((folder / "missing.cfg").c_str(), id), VEXO::ERR_BAD_DATA);
-    fs::remove_all(folder);
 }
 
 TEST(SystemPaths, DefaultsDerivedFoldersAndReplacement) {

@@ -1,6 +1,7 @@
 #include <qvz/crzip.h>
 
-#include "temp_folder.h"
+#include <tkv_testing/temp_folder.h>
+
 #include "zip_builder.h"
 
 #include <morva/filesystem.h>
@@ -16,8 +17,8 @@ namespace morva {
 namespace {
 
 using qvz::test::crcOf;
-using qvz::test::TempFolder;
 using qvz::test::ZipBuilder;
+using tkv_test::TempFolder;
 
 std::vector<std::uint8_t> bytesOf(std::string_view text) {
     return {text.begin(), text.end()};

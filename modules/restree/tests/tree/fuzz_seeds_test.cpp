@@ -1,4 +1,4 @@
-#include <vexo/tree_fuzz.h>
+#include "tree_fuzz.h"
 
 #include <gtest/gtest.h>
 
