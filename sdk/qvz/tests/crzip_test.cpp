@@ -304,6 +304,18 @@ TEST_F(CRZipTest, ExtractsFilesAndFoldersBelowTheTarget) {
     EXPECT_FALSE(reader.unzipNextFile());
 }
 
+// The extraction fuzz target caps its entries at 64 KiB; a 4096 x 4096 16-bit picture still extracts whole.
+TEST_F(CRZipTest, ExtractsALargeEntry) {
+    std::string big(std::size_t{4096} * 4096 * 2, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) {
+        big[i] = static_cast<char>((i * 7) >> 3);
+    }
+    builder().add("pictures/large.raw", big).finish();
+    CRZip reader(temp.path() / "archive.zip");
+    ASSERT_TRUE(reader.unzipFileTo(temp.path() / "out"));
+    EXPECT_TRUE(readText(temp.path() / "out" / "pictures" / "large.raw") == big);
+}
+
 TEST_F(CRZipTest, NamesLeavingTheTargetAreNotWritten) {
     for (const std::string name : {"../x", "a/../../x", "..\\x", "a\\..\\..\\x", "..", "sub/.."}) {
         SCOPED_TRACE(name);

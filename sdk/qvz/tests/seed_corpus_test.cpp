@@ -65,5 +65,33 @@ TEST(SeedCorpus, Zip) {
         archive("names.zip").add("../up", "1").add("/abs/x", "2").add("a\\..\\b", "3").add("", "4").finish());
 }
 
+// Archives for extraction to disk: names that climb, start at the root, use the other separator or meet a
+// file where a folder should be; each must stay below the target folder.
+TEST(SeedCorpus, ZipExtract) {
+    tkv_test::TempFolder temp;
+    const std::string target = "zip_extract";
+    const auto archive = [&](const char* name) { return ZipBuilder(temp.path() / name); };
+    expectSeed(target, "nested.zip",
+               archive("nested.zip").addFolder("m/").add("m/n/x.bin", "x").add("top.txt", "t").finish());
+    expectSeed(target, "climbing.zip",
+               archive("climbing.zip")
+                   .add("ok", "1")
+                   .add("../up", "2")
+                   .add("a/../../up2", "3")
+                   .add("../../../../../far", "4")
+                   .finish());
+    expectSeed(
+        target, "absolute.zip",
+        archive("absolute.zip").add("/abs/x", "1").add("//twice", "2").add("\\share\\y", "3").finish());
+    expectSeed(target, "backslashes.zip",
+               archive("backslashes.zip").add("a\\b\\c", "1").add("..\\up", "2").add("d\\", "").finish());
+    expectSeed(
+        target, "file_then_folder.zip",
+        archive("file_then_folder.zip").add("a", "file").add("a/b", "under a file").addFolder("a/").finish());
+    expectSeed(
+        target, "odd_names.zip",
+        archive("odd_names.zip").add("", "empty").add(".", "dot").add("./x/./y", "y").add("x/", "").finish());
+}
+
 }  // namespace
 }  // namespace morva::qvz::test
