@@ -4,6 +4,7 @@
 #include <vexo/server_resource.h>
 #include <vexo/server_resource_tree.h>
 
+#include <tkv_testing/seed_corpus.h>
 #include <tkv_testing/temp_folder.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 namespace {
@@ -262,6 +264,28 @@ TEST(SupervisorTree, ConfigurationLifeCycle) {
     WriteFile(folder / "long.cfg", "# ID " + std::string(300, 'S') + "\n");
     EXPECT_EQ(CSystemConfig::VerifyID((folder / "long.cfg").c_str(), id), VEXO::ERR_ILLEGAL_MODE);
     EXPECT_EQ(CSystemConfig::VerifyID((folder / "missing.cfg").c_str(), id), VEXO::ERR_BAD_DATA);
+}
+
+// The seed corpus of the system_config fuzz target: a byte choosing the checksum kinds, then two files
+// separated by a NUL byte.
+TEST(SystemConfigSeedCorpus, StoredSeedsMatchTheWriter) {
+    const auto seed = [](char kinds, const std::string& first, const std::string& second) {
+        return std::string(1, kinds) + first + std::string(1, '\0') + second;
+    };
+    const std::string head = "#\n# Generated at 2024-01-02 03:04:05\n#\n";
+    const std::string config =
+        ".caps entry\n.caps.config entry\n.caps.config.name text \"A\"\n"
+        ".caps.config.revision int32 1\n.caps.config.image entry\n"
+        ".caps.config.image.enabled bool true\n";
+    const std::map<std::string, std::string> seeds = {
+        {"both_valid.bin", seed(2, WithChecksum(head + "# ID SN1\n" + config),
+                                WithChecksum("\n.caps.config.name text \"B\"\n# ID SN1\n"))},
+        {"other_unit.bin", seed(6, WithChecksum(head + "# ID SN2\n" + config), "# ID\n")},
+        {"bad_checksum.bin", seed(0, head + "# ID SN1\n" + config + "# CRC32 00000000\n", "")},
+        {"no_checksum.bin", seed(1, "# ID SN1\n" + config, "# ID  \t SN1 trailing\n")},
+        {"long_id.bin", seed(3, "# ID " + std::string(70, 'S') + "\n", "text\n# ID SN1")},
+    };
+    tkv_test::ExpectStoredSeeds("system_config", seeds, 4096);
 }
 
 TEST(SystemPaths, DefaultsDerivedFoldersAndReplacement) {
