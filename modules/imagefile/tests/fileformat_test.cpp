@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tkv_testing/temp_folder.h>
+
 #include <ostream>
 
 #include <sys/stat.h>
@@ -200,9 +202,6 @@ std::set<std::string> Listing(const fs::path& folder) {
 class SafeOutput : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tkv-safe-output-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
         target = folder / "image.qvz";
         ASSERT_EQ(
             buffer.AddPart(static_cast<QVZ_TAG_MAIN_T>(32), 1, "NEW-", 4, 100, CResourceValue::COPY_OWN),
@@ -211,7 +210,6 @@ protected:
             buffer.AddPart(static_cast<QVZ_TAG_MAIN_T>(34), 1, "CONTENT", 7, 100, CResourceValue::COPY_OWN),
             VEXO::RES_OK);
     }
-    void TearDown() override { fs::remove_all(folder); }
 
     RESULT Write(CFileFormat::OVERWRITE_T overwrite,
                  ByteFormat::Failure failure = ByteFormat::Failure::none) {
@@ -219,7 +217,8 @@ protected:
         return format.WriteFile(buffer, target.c_str(), overwrite);
     }
 
-    fs::path folder;
+    tkv_test::TempFolder temp;
+    const fs::path& folder = temp.path();
     fs::path target;
     CImageBuffer buffer;
     ByteFormat format;

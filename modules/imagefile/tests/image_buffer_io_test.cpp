@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tkv_testing/temp_folder.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -48,16 +50,9 @@ void Fill(CImageBuffer& buffer, const std::string& label) {
 
 class ImageBufferIo : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tkv-buffer-io-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        path = (folder / "image.qvz").string();
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
-    fs::path folder;
-    std::string path;
+    tkv_test::TempFolder temp;
+    const fs::path& folder = temp.path();
+    std::string path = temp.file("image.qvz");
 };
 
 TEST_F(ImageBufferIo, MemoryAndStreamRoundTrips) {

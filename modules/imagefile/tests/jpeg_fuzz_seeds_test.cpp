@@ -1,18 +1,22 @@
 // The seed corpus of the jpeg_read fuzz target, made by our own JPEG writer: small radiometric files with a
-// thumbnail, a file without radiometry, a coefficient copy of a progressive picture, and a writer's file
-// whose container was re-cut into three pieces. The committed seeds must equal what the writer makes today;
+// thumbnail, a file without radiometry, a coefficient copy of a progressive picture, a writer's file whose
+// container was re-cut into three pieces, and JPEG-LS files of both kinds from the pixel codec. The committed seeds must equal what the writer makes today;
 // with TKV_WRITE_FUZZ_SEEDS=1 in the environment the test writes them instead.
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 
+#include <imagefile/pixel_codec.h>
 #include <imagefile/qvz_format.h>
 
-#include "fuzz_seed_corpus.h"
+#include <tkv_testing/seed_corpus.h>
+
 #include "jpeg_test_support.h"
 #include "qvz_test_support.h"
 
@@ -78,6 +82,22 @@ Bytes Recut(const Bytes& file, std::size_t piece) {
     return Splice(rest, VexoSegments(container, piece));
 }
 
+// A JPEG-LS file coded by the built-in pixel codec: 16-bit grey reads as infrared, 8-bit colour as visual.
+Bytes JpegLs(unsigned short pixelSize) {
+    const GEOMETRIC_INFO_T info = VEXO::MakeGeometricInfo(12, 8, pixelSize);
+    Bytes block(VEXO::PixelBlockBytes(info));
+    std::memcpy(block.data(), &info, sizeof info);
+    for (std::size_t i = sizeof info; i < block.size(); ++i) {
+        block[i] = static_cast<unsigned char>(i * 5 + 17);
+    }
+    CImageBuffer writing;
+    std::unique_ptr<unsigned char[]> coded;
+    unsigned length = static_cast<unsigned>(block.size());
+    EXPECT_EQ(VEXO::GetPixelCodecs().CompressPixels(4, 0, coded, length, block.data(), 12, 8, writing, false),
+              VEXO::RES_OK);
+    return coded == nullptr ? Bytes{} : Bytes(coded.get() + VEXO::kGeometricInfoSize, coded.get() + length);
+}
+
 std::map<std::string, Bytes> Seeds() {
     // The writer records the process-wide version text: fixed here so that other tests cannot change seeds.
     const CText version = CImageBuffer::GetVersionString();
@@ -94,17 +114,31 @@ std::map<std::string, Bytes> Seeds() {
     EXPECT_EQ(Read(*kept, progressive), VEXO::RES_OK);
     kept->SetFileMode(CFileFormat::FILEFORMAT_JPEG_NO_IR);
     seeds["progressive_copy.jpg"] = WriteSeed(*kept);
+    seeds["jpegls_grey16.jpg"] = JpegLs(2);
+    seeds["jpegls_rgb8.jpg"] = JpegLs(3);
     CImageBuffer::SetVersionString(version);
     return seeds;
 }
 
 TEST(JpegFuzzSeeds, CorpusMatchesTheWriter) {
     const auto seeds = Seeds();
-    fuzz_seeds::ExpectStoredSeeds("jpeg_read", seeds, 8192);
+    tkv_test::ExpectStoredSeeds("jpeg_read", seeds, 8192);
     for (const auto& [name, bytes] : seeds) {
         auto buffer = NewBuffer(kAll);
         EXPECT_EQ(Read(*buffer, bytes), VEXO::RES_OK) << name;
     }
+}
+
+// The raw_dct target's seeds: baseline colour, grey, progressive and a picture whose size is no multiple of
+// the block size, each coded by the JPEG library from our test pattern.
+TEST(JpegFuzzSeeds, RawDctCorpusMatchesTheEncoder) {
+    const std::map<std::string, Bytes> seeds = {
+        {"baseline_420.jpg", Encode(32, 16)},
+        {"grey.jpg", Encode(16, 16, Gradient, {75, 1, false})},
+        {"progressive.jpg", Encode(24, 16, Gradient, {50, 3, true})},
+        {"odd_size.jpg", Encode(13, 7, Gradient, {60, 3, false})},
+    };
+    tkv_test::ExpectStoredSeeds("raw_dct", seeds, 8192);
 }
 
 }  // namespace

@@ -302,6 +302,24 @@ TEST(JpegView, RawCoefficientsCountEveryComponentsBlocks) {
     delete[] raw;
 }
 
+// The raw_dct fuzz target caps its input; a 4096 x 4096 picture still copies out whole.
+TEST(JpegView, RawCoefficientsOfALargePicture) {
+    const Bytes file = Encode(4096, 4096, Gradient, {50, 1, false});
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = VEXO::vexo_jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, file.data(), file.size());
+    ASSERT_EQ(jpeg_read_header(&cinfo, TRUE), JPEG_HEADER_OK);
+    CJPEGfileFormat format;
+    unsigned char* raw = nullptr;
+    unsigned rawSize = 0;
+    ASSERT_EQ(format.GetRawDCT(&raw, rawSize, &cinfo), VEXO::RES_OK);
+    EXPECT_EQ(rawSize, sizeof(jpeg_decompress_struct) + 512u * 512u * sizeof(JBLOCK));
+    delete[] raw;
+    jpeg_destroy_decompress(&cinfo);
+}
+
 // A picture whose Cb plane is sampled finer than its luma: 4 x 3 luma blocks, 8 x 6 Cb blocks, 4 x 3 Cr
 // blocks for 64 x 48 pixels, more than three times the luma count.
 Bytes EncodeWithFineChroma(std::uint32_t width, std::uint32_t height) {

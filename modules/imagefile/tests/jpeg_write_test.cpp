@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <tkv_testing/temp_folder.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -403,14 +403,7 @@ TEST(JpegWrite, MemoryWithReserveKeepsTheCallersBytes) {
 
 class JpegWritePath : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder = std::filesystem::temp_directory_path() / ("jpeg_write_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
-    std::string PathOf(const char* name) const { return (folder / name).string(); }
+    std::string PathOf(const char* name) const { return folder.file(name); }
     static Bytes Load(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -420,11 +413,11 @@ protected:
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     std::size_t FilesInFolder() const {
-        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder),
+        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder.path()),
                                                       std::filesystem::directory_iterator()));
     }
 
-    std::filesystem::path folder;
+    tkv_test::TempFolder folder;
 };
 
 TEST_F(JpegWritePath, Policies) {

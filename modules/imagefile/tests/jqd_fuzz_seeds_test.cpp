@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-#include "fuzz_seed_corpus.h"
+#include <tkv_testing/seed_corpus.h>
 #include "qvz_test_support.h"
 
 namespace {
@@ -63,7 +63,7 @@ std::map<std::string, Bytes> Seeds() {
 
 TEST(JqdFuzzSeeds, CorpusMatchesTheWriter) {
     const auto seeds = Seeds();
-    fuzz_seeds::ExpectStoredSeeds("jqd_read", seeds, 4096);
+    tkv_test::ExpectStoredSeeds("jqd_read", seeds, 4096);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <tkv_testing/temp_folder.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -351,14 +351,13 @@ TEST(PngWrite, PngcheckAcceptsAWrittenPicture) {
     CImageBuffer buffer;
     ASSERT_EQ(Read(buffer, png_test::MakePng(64, 48, 8, PNG_COLOR_TYPE_RGB, RgbPixels(64, 48))),
               VEXO::RES_OK);
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("tkv_png_check_" + std::to_string(::getpid()) + ".png");
+    const tkv_test::TempFolder folder;
+    const std::filesystem::path path = folder / "check.png";
     ASSERT_EQ(buffer.WriteFile(path.c_str(), CFileFormat::OVERWRITE_REPLACE), VEXO::RES_OK);
     ASSERT_EQ(std::system("command -v pngcheck > /dev/null"), 0)
         << "pngcheck missing: run scripts/setup-deps.sh";
     const std::string command = "pngcheck -q '" + path.string() + "' > /dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0);
-    std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -17,8 +17,8 @@
 #include <imagefile/pixel_codecs.h>
 #include <imagefile/png_fileformat.h>
 
+#include <tkv_testing/seed_corpus.h>
 #include "codec_test_support.h"
-#include "fuzz_seed_corpus.h"
 #include "png_test_fixture.h"
 
 namespace {
@@ -75,10 +75,10 @@ std::map<std::string, Seed> Seeds() {
 TEST(PngFuzzSeeds, CorpusReadsAsItsKindSays) {
     const auto seeds = Seeds();
     for (const auto& [name, seed] : seeds) {
-        if (fuzz_seeds::WritingSeeds()) {
-            fuzz_seeds::StoreSeed("png_read", name, seed.bytes);
+        if (tkv_test::WritingSeeds()) {
+            tkv_test::StoreSeed("png_read", name, seed.bytes);
         }
-        const std::string stored = fuzz_seeds::StoredSeed("png_read", name);
+        const std::string stored = tkv_test::StoredSeed("png_read", name);
         EXPECT_LT(stored.size(), 4096u) << name;
         CImageBuffer buffer;
         CPNGfileFormat format;

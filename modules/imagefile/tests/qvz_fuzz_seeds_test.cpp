@@ -11,7 +11,7 @@
 
 #include <imagefile/correction_map.h>
 
-#include "fuzz_seed_corpus.h"
+#include <tkv_testing/seed_corpus.h>
 #include "qvz_test_support.h"
 
 namespace {
@@ -81,7 +81,7 @@ std::map<std::string, Bytes> Seeds() {
 
 TEST(QvzFuzzSeeds, CorpusMatchesTheWriter) {
     const auto seeds = Seeds();
-    fuzz_seeds::ExpectStoredSeeds("qvz_read", seeds, 4096);
+    tkv_test::ExpectStoredSeeds("qvz_read", seeds, 4096);
 }
 
 }  // namespace

@@ -17,16 +17,14 @@
 #include <imagefile/qvz_format.h>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include <tkv_testing/temp_folder.h>
 
 namespace qvz_test {
 
 using Bytes = std::vector<char>;
 
-// ctest runs every test in its own process at the same time: a fixed file name would be shared between them.
-inline std::string TempPath(const std::string& name) {
-    return ::testing::TempDir() + std::to_string(::getpid()) + "_" + name;
-}
+using tkv_test::TempPath;
 
 // A pixel block of 16-bit (or other) samples numbered from seed.
 inline Bytes PixelBlock(std::uint16_t width, std::uint16_t height, std::uint16_t pixelSize = 2,

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_seed_corpus.h"
+#include <tkv_testing/seed_corpus.h>
 #include "pawn_standin/standin_fixture.h"
 
 namespace {
@@ -65,7 +65,7 @@ TEST_F(ScriptFuzzSeeds, AreTheCompilersPrograms) {
     Put32(publics, STANDIN_OFFSET_PUBLIC_COUNT, 0x10000000u);  // a table far past the image
     seeds["public_table_past_end.amx"] = publics;
 
-    fuzz_seeds::ExpectStoredSeeds("script_program", seeds, 512);
+    tkv_test::ExpectStoredSeeds("script_program", seeds, 512);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Reloads arbitrary bytes as tree text; what is accepted is dumped and reloaded again.
 
-#include <vexo/tree_fuzz.h>
+#include "tree_fuzz.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,12 +4,16 @@
 #include <vexo/server_resource.h>
 #include <vexo/server_resource_tree.h>
 
+#include <tkv_testing/seed_corpus.h>
+#include <tkv_testing/temp_folder.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 namespace {
@@ -214,9 +218,8 @@ TEST(SupervisorTree, ConfigurationLifeCycle) {
     ASSERT_EQ(CSystemCapability().Init(), VEXO::RES_OK);
     EXPECT_FALSE(caps.CapabilityExist("image.sysimg.gps"));
 
-    std::string pattern = (fs::temp_directory_path() / "tkv-config-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path folder = pattern;
+    const tkv_test::TempFolder temp;
+    const fs::path& folder = temp.path();
     fs::create_directory(folder / "sub");  // folders are skipped
     const std::string head = "#\n# Generated at 2024-01-02 03:04:05\n#\n";
     WriteFile(folder / "10.cfg",
@@ -261,7 +264,28 @@ TEST(SupervisorTree, ConfigurationLifeCycle) {
     WriteFile(folder / "long.cfg", "# ID " + std::string(300, 'S') + "\n");
     EXPECT_EQ(CSystemConfig::VerifyID((folder / "long.cfg").c_str(), id), VEXO::ERR_ILLEGAL_MODE);
     EXPECT_EQ(CSystemConfig::VerifyID((folder / "missing.cfg").c_str(), id), VEXO::ERR_BAD_DATA);
-    fs::remove_all(folder);
+}
+
+// The seed corpus of the system_config fuzz target: a byte choosing the checksum kinds, then two files
+// separated by a NUL byte.
+TEST(SystemConfigSeedCorpus, StoredSeedsMatchTheWriter) {
+    const auto seed = [](char kinds, const std::string& first, const std::string& second) {
+        return std::string(1, kinds) + first + std::string(1, '\0') + second;
+    };
+    const std::string head = "#\n# Generated at 2024-01-02 03:04:05\n#\n";
+    const std::string config =
+        ".caps entry\n.caps.config entry\n.caps.config.name text \"A\"\n"
+        ".caps.config.revision int32 1\n.caps.config.image entry\n"
+        ".caps.config.image.enabled bool true\n";
+    const std::map<std::string, std::string> seeds = {
+        {"both_valid.bin", seed(2, WithChecksum(head + "# ID SN1\n" + config),
+                                WithChecksum("\n.caps.config.name text \"B\"\n# ID SN1\n"))},
+        {"other_unit.bin", seed(6, WithChecksum(head + "# ID SN2\n" + config), "# ID\n")},
+        {"bad_checksum.bin", seed(0, head + "# ID SN1\n" + config + "# CRC32 00000000\n", "")},
+        {"no_checksum.bin", seed(1, "# ID SN1\n" + config, "# ID  \t SN1 trailing\n")},
+        {"long_id.bin", seed(3, "# ID " + std::string(70, 'S') + "\n", "text\n# ID SN1")},
+    };
+    tkv_test::ExpectStoredSeeds("system_config", seeds, 4096);
 }
 
 TEST(SystemPaths, DefaultsDerivedFoldersAndReplacement) {

@@ -10,50 +10,26 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <istream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
+#include <tkv_testing/temp_folder.h>
 
 namespace {
 
 namespace mio = morva::filesystem::mio;
 
-// A temporary file holding the input, removed again at the end of the input.
-class TemporaryFile {
-public:
-    TemporaryFile(const std::uint8_t* data, std::size_t size) {
-        mPath = (std::filesystem::temp_directory_path() / "tkv-fuzz-mio-XXXXXX").string();
-        const int fd = ::mkstemp(mPath.data());
-        if (fd < 0) {
-            std::abort();
-        }
-        const bool written = size == 0 || ::write(fd, data, size) == static_cast<ssize_t>(size);
-        ::close(fd);
-        if (!written) {
-            ::unlink(mPath.c_str());
-            std::abort();
-        }
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile() { ::unlink(mPath.c_str()); }
-
-    const std::string& Path() const { return mPath; }
-
-private:
-    std::string mPath;
-};
-
 void ReadMatrix(const std::uint8_t* data, std::size_t size) {
-    const TemporaryFile file(data, size);
+    const std::string path = tkv_test::WriteTempFile("input.mat", data, size);
+    if (path.empty()) {
+        std::abort();
+    }
     std::uint64_t dataSize = 0;
     auto type = mio::ElementType::uint8;
     int d0 = 0, d1 = 0, d2 = 0, d3 = 0;
-    if (mio::loadHeader(file.Path(), dataSize, type, d0, d1, d2, d3)) {
+    if (mio::loadHeader(path, dataSize, type, d0, d1, d2, d3)) {
         if (dataSize != 0 || d0 != 0 || d1 != 0 || d2 != 0 || d3 != 0) {
             std::abort();  // a refused header leaves the caller's values alone
         }
@@ -63,7 +39,7 @@ void ReadMatrix(const std::uint8_t* data, std::size_t size) {
         std::abort();  // accepted data must be in the file
     }
     std::vector<std::uint8_t> matrix(static_cast<std::size_t>(dataSize) + 1, 0xA5);
-    if (mio::load(file.Path(), matrix.data(), dataSize) ||
+    if (mio::load(path, matrix.data(), dataSize) ||
         std::memcmp(matrix.data(), data + mio::headerSize, static_cast<std::size_t>(dataSize)) != 0 ||
         matrix.back() != 0xA5) {
         std::abort();
@@ -71,7 +47,7 @@ void ReadMatrix(const std::uint8_t* data, std::size_t size) {
     if (dataSize > 0) {
         bool refused = false;
         try {
-            (void)mio::load(file.Path(), matrix.data(), dataSize - 1);
+            (void)mio::load(path, matrix.data(), dataSize - 1);
         } catch (const std::invalid_argument&) {
             refused = true;
         }

@@ -1,6 +1,6 @@
 #include <morva/filesystem.h>
 
-#include "temp_folder.h"
+#include <tkv_testing/temp_folder.h>
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 namespace morva::filesystem {
 namespace {
 
-using testing::TempFolder;
+using tkv_test::TempFolder;
 
 TEST(Filesystem, JoinsHostPathsWithExactlyOneSlash) {
     struct Case {

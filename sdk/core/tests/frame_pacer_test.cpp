@@ -1,6 +1,7 @@
 #include <morva/frame_pacer.h>
 #include <morva/log.h>
 #include <morva/log/spd_logger.h>
+#include <tkv_testing/log_capture.h>
 
 #include <gtest/gtest.h>
 
@@ -123,18 +124,9 @@ TEST(FramePacer, MovedFromPacerRefusesUse) {
 
 class FramePacerLog : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous_ = getLogger().getLevel();
-        getLogger().setLevel(LogLevel::info);
-        getLogger().setSink([this](LogLevel, std::string_view line) { lines_.emplace_back(line); });
-    }
-    void TearDown() override {
-        getLogger().setSink({});
-        getLogger().setLevel(previous_);
-    }
+    std::vector<std::string> Lines() const { return capture_.Texts(); }
 
-    std::vector<std::string> lines_;
-    LogLevel previous_ = LogLevel::off;
+    tkv_test::LogCapture capture_{LogLevel::info};
 };
 
 TEST_F(FramePacerLog, LogsRatesEveryIntervalFrames) {
@@ -143,8 +135,8 @@ TEST_F(FramePacerLog, LogsRatesEveryIntervalFrames) {
     for (int frame = 0; frame < 5; ++frame) {
         pacer.frameSync(FrameSynchronizationStrategy::none);
     }
-    ASSERT_EQ(lines_.size(), 2u);
-    for (const auto& line : lines_) {
+    ASSERT_EQ(Lines().size(), 2u);
+    for (const auto& line : Lines()) {
         const auto text = line.substr(line.find("FramePacer"));
         EXPECT_TRUE(text.starts_with("FramePacer rendering: ")) << line;
         EXPECT_NE(text.find(" Hz, playback: "), std::string::npos) << line;
@@ -154,14 +146,15 @@ TEST_F(FramePacerLog, LogsRatesEveryIntervalFrames) {
     pacer.setLogging(false);
     pacer.frameSync(FrameSynchronizationStrategy::none);
     pacer.frameSync(FrameSynchronizationStrategy::none);
-    EXPECT_EQ(lines_.size(), 2u);
+    EXPECT_EQ(Lines().size(), 2u);
 }
 
 TEST_F(FramePacerLog, FirstWindowDoesNotCountTheTimeBeforeTheFirstFrame) {
     FramePacer pacer(1000.0, true, 1);
     pacer.frameSync(FrameSynchronizationStrategy::none);
-    ASSERT_EQ(lines_.size(), 1u);
-    EXPECT_NE(lines_[0].find("FramePacer rendering: 0 Hz"), std::string::npos) << lines_[0];
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("FramePacer rendering: 0 Hz"), std::string::npos) << lines[0];
 }
 
 }  // namespace

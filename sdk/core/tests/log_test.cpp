@@ -1,6 +1,8 @@
 #include <morva/log.h>
 #include <morva/log/spd_logger.h>
 
+#include <tkv_testing/log_capture.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,34 +11,17 @@
 namespace morva::internal::log {
 namespace {
 
-struct CapturedLine {
-    LogLevel level;
-    std::string text;
-};
-
-// Routes the SDK logger into a vector for the test's lifetime and restores the default afterwards.
+// Routes the SDK logger into a list for the test's lifetime and restores the default afterwards.
 class LogCapture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous_ = getLogger().getLevel();
-        getLogger().setSink([this](LogLevel level, std::string_view line) {
-            lines_.push_back({level, std::string(line)});
-        });
-    }
-    void TearDown() override {
-        getLogger().setSink({});
-        getLogger().setLevel(previous_);
-    }
-
-    std::vector<CapturedLine> lines_;
-    LogLevel previous_ = LogLevel::off;
+    tkv_test::LogCapture capture_{LogLevel::off};
 };
 
 TEST(LogLevelParsing, FollowsTheEnvironmentRule) {
     const std::pair<const char*, LogLevel> cases[] = {
-        {"off", LogLevel::off},     {"ERROR", LogLevel::error}, {"warn", LogLevel::warn},
+        {"off", LogLevel::off},      {"ERROR", LogLevel::error}, {"warn", LogLevel::warn},
         {"Warning", LogLevel::warn}, {"info", LogLevel::info},   {"DeBuG", LogLevel::debug},
-        {"trace", LogLevel::trace}, {"", LogLevel::off},        {"verbose", LogLevel::off},
+        {"trace", LogLevel::trace},  {"", LogLevel::off},        {"verbose", LogLevel::off},
         {"3", LogLevel::off},
     };
     for (const auto& [text, level] : cases) {
@@ -54,40 +39,43 @@ TEST_F(LogCapture, LinesBelowTheLevelAreDroppedWithoutFormatting) {
     struct Throwing {};
     info("not {}", 1);
     warn("kept {}", 2);
-    ASSERT_EQ(lines_.size(), 1u);
-    EXPECT_EQ(lines_[0].level, LogLevel::warn);
-    EXPECT_NE(lines_[0].text.find("[morva_logger] [warning] kept 2"), std::string::npos) << lines_[0].text;
+    const auto lines = capture_.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, LogLevel::warn);
+    EXPECT_NE(lines[0].text.find("[morva_logger] [warning] kept 2"), std::string::npos) << lines[0].text;
 }
 
 TEST_F(LogCapture, SourceLocationIsPrintedInBrackets) {
     getLogger().setLevel(LogLevel::error);
     write(SourceLocation{"file.cpp", 42, "run"}, LogLevel::error, "failed {}", "x");
     error("plain");
-    ASSERT_EQ(lines_.size(), 2u);
-    EXPECT_NE(lines_[0].text.find("[error] [file.cpp:42 run] failed x"), std::string::npos) << lines_[0].text;
-    EXPECT_NE(lines_[1].text.find("[error] plain"), std::string::npos) << lines_[1].text;
+    const auto lines = capture_.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].text.find("[error] [file.cpp:42 run] failed x"), std::string::npos) << lines[0].text;
+    EXPECT_NE(lines[1].text.find("[error] plain"), std::string::npos) << lines[1].text;
 }
 
 TEST_F(LogCapture, OffLevelWritesNothing) {
     getLogger().setLevel(LogLevel::off);
     error("nothing");
     SpdLogger::getInternalLogger().error("nothing either");
-    EXPECT_TRUE(lines_.empty());
+    EXPECT_TRUE(capture_.Lines().empty());
 }
 
 TEST_F(LogCapture, ASinkThatLogsItselfDoesNotRecurse) {
     getLogger().setLevel(LogLevel::info);
     int calls = 0;
+    std::vector<std::string> lines;
     getLogger().setSink([&](LogLevel, std::string_view line) {
         ++calls;
-        lines_.push_back({LogLevel::info, std::string(line)});
+        lines.emplace_back(line);
         // A client sink that reports through the library (or makes a failing call that is logged).
         info("from the sink {}", calls);
     });
     info("outer");
     EXPECT_EQ(calls, 1);
-    ASSERT_EQ(lines_.size(), 1u);
-    EXPECT_NE(lines_[0].text.find("outer"), std::string::npos);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("outer"), std::string::npos);
     info("second");
     EXPECT_EQ(calls, 2);  // the guard ends with the callback
 }

@@ -1,7 +1,7 @@
 #include <morva/filesystem.h>
 #include <morva/mio.h>
 
-#include "temp_folder.h"
+#include <tkv_testing/temp_folder.h>
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 namespace morva::filesystem::mio {
 namespace {
 
-using testing::TempFolder;
+using tkv_test::TempFolder;
 
 // The header as the format stores it: five little-endian 32-bit values.
 std::vector<std::uint8_t> header(std::int32_t type, std::int32_t d0, std::int32_t d1, std::int32_t d2,

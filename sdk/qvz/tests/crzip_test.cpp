@@ -1,6 +1,7 @@
 #include <qvz/crzip.h>
 
-#include "temp_folder.h"
+#include <tkv_testing/temp_folder.h>
+
 #include "zip_builder.h"
 
 #include <morva/filesystem.h>
@@ -16,8 +17,8 @@ namespace morva {
 namespace {
 
 using qvz::test::crcOf;
-using qvz::test::TempFolder;
 using qvz::test::ZipBuilder;
+using tkv_test::TempFolder;
 
 std::vector<std::uint8_t> bytesOf(std::string_view text) {
     return {text.begin(), text.end()};
@@ -301,6 +302,18 @@ TEST_F(CRZipTest, ExtractsFilesAndFoldersBelowTheTarget) {
     EXPECT_EQ(readText(out / "abs" / "x"), "absolute");
     EXPECT_EQ(readText(out / "here"), "dot");
     EXPECT_FALSE(reader.unzipNextFile());
+}
+
+// The extraction fuzz target caps its entries at 64 KiB; a 4096 x 4096 16-bit picture still extracts whole.
+TEST_F(CRZipTest, ExtractsALargeEntry) {
+    std::string big(std::size_t{4096} * 4096 * 2, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) {
+        big[i] = static_cast<char>((i * 7) >> 3);
+    }
+    builder().add("pictures/large.raw", big).finish();
+    CRZip reader(temp.path() / "archive.zip");
+    ASSERT_TRUE(reader.unzipFileTo(temp.path() / "out"));
+    EXPECT_TRUE(readText(temp.path() / "out" / "pictures" / "large.raw") == big);
 }
 
 TEST_F(CRZipTest, NamesLeavingTheTargetAreNotWritten) {

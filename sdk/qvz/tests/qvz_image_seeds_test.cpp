@@ -1,15 +1,15 @@
-// Writes the seed corpus of the SDK-side container fuzz target when MORVA_QVZ_SEED_DIR names the module's
-// fuzz/corpus folder; skipped otherwise. A seed is a flags byte (bit 0: compress), the minimum size in steps
-// of 64, then the container.
+// The seed corpus of the SDK-side container fuzz target. The committed seeds must equal what the writers
+// make today; with TKV_WRITE_FUZZ_SEEDS=1 in the environment the test writes them instead. A seed is a flags
+// byte (bit 0: compress), the minimum size in steps of 64, then the container.
 
 #include <qvz/mono16_frame.h>
 #include <qvz/qvz_image.h>
 
-#include <morva/filesystem.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <string>
+
+#include <tkv_testing/seed_corpus.h>
 
 #include "camera_frame_support.h"
 #include "container_reading.h"
@@ -17,12 +17,11 @@
 namespace morva::qvz::test {
 namespace {
 
-void writeSeed(const std::filesystem::path& file, std::uint8_t flags, std::uint8_t minimumSteps,
-               const std::vector<std::uint8_t>& container) {
+void expectSeed(const std::string& name, std::uint8_t flags, std::uint8_t minimumSteps,
+                const std::vector<std::uint8_t>& container) {
     std::vector<std::uint8_t> bytes = {flags, minimumSteps};
     bytes.insert(bytes.end(), container.begin(), container.end());
-    ASSERT_FALSE(filesystem::createDirectories(file.parent_path()));
-    ASSERT_FALSE(filesystem::writeFile(file, Bytes(bytes)));
+    tkv_test::ExpectStoredSeed("qvz_image", name, bytes, 8192);
 }
 
 std::vector<std::uint8_t> written(bool littleEndian) {
@@ -42,33 +41,27 @@ std::vector<std::uint8_t> written(bool littleEndian) {
     return file;
 }
 
-TEST(QvzImageSeedCorpus, Write) {
-    const char* target = std::getenv("MORVA_QVZ_SEED_DIR");
-    if (target == nullptr || *target == '\0') {
-        GTEST_SKIP() << "MORVA_QVZ_SEED_DIR not set";
-    }
-    const std::filesystem::path corpus = std::filesystem::path(target) / "qvz_image";
-    writeSeed(corpus / "written_big_endian.bin", 0, 0, written(false));
-    writeSeed(corpus / "written_little_endian_compressed.bin", 1, 0, written(true));
-    writeSeed(corpus / "written_minimum_size.bin", 0, 40, written(false));
+TEST(QvzImageSeedCorpus, StoredSeedsMatchTheWriters) {
+    expectSeed("written_big_endian.bin", 0, 0, written(false));
+    expectSeed("written_little_endian_compressed.bin", 1, 0, written(true));
+    expectSeed("written_minimum_size.bin", 0, 40, written(false));
 
     const QvzFrameResult frame = createQvzFromMono16Uncompressed(
         mono16Frame(pixelBytes(8, 6), metadataContainer({radiometryEntry(cameraRecord()), gpsEntry(1, 2)})),
         8, 6, {});
     ASSERT_EQ(frame.status, QvzFrameStatus::ok);
-    writeSeed(corpus / "camera_frame_compressed.bin", 1, 0, frame.data);
-    writeSeed(corpus / "camera_frame_compressed_padded.bin", 1, 80, frame.data);
+    expectSeed("camera_frame_compressed.bin", 1, 0, frame.data);
+    expectSeed("camera_frame_compressed_padded.bin", 1, 80, frame.data);
 
     QvzImage image;
     ASSERT_FALSE(image.load(frame.data));
     image.reserveSpace(100);
     std::vector<std::uint8_t> saved;
     ASSERT_FALSE(image.getData(saved, 0));
-    writeSeed(corpus / "saved_with_reserved_space.bin", 0, 0, saved);
-    writeSeed(corpus / "header_only.bin", 0, 0,
-              std::vector<std::uint8_t>(frame.data.begin(), frame.data.begin() + 64));
-    writeSeed(corpus / "short.bin", 0, 0,
-              std::vector<std::uint8_t>(frame.data.begin(), frame.data.begin() + 40));
+    expectSeed("saved_with_reserved_space.bin", 0, 0, saved);
+    expectSeed("header_only.bin", 0, 0,
+               std::vector<std::uint8_t>(frame.data.begin(), frame.data.begin() + 64));
+    expectSeed("short.bin", 0, 0, std::vector<std::uint8_t>(frame.data.begin(), frame.data.begin() + 40));
 }
 
 }  // namespace

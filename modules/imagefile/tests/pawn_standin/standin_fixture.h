@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tkv_testing/temp_folder.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -66,20 +68,13 @@ inline void WriteFile(const std::filesystem::path& path, const void* bytes, std:
 class ScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tkv-script-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        mFolder = pattern;
         mTmp = mFolder / "tmp";
         std::filesystem::create_directory(mTmp);
         mOldTmp = getTmpPath();
         setTmpPath(mTmp.c_str());
         ResetMachineJournal();
     }
-    void TearDown() override {
-        setTmpPath(mOldTmp.c_str());
-        std::error_code ignored;
-        std::filesystem::remove_all(mFolder, ignored);
-    }
+    void TearDown() override { setTmpPath(mOldTmp.c_str()); }
 
     // Writes a stand-in source into the test folder; its path.
     std::string WriteSource(const std::string& name, const std::string& text) const {
@@ -88,7 +83,8 @@ protected:
         return path.string();
     }
 
-    std::filesystem::path mFolder;
+    tkv_test::TempFolder mTemp;
+    const std::filesystem::path& mFolder = mTemp.path();
     std::filesystem::path mTmp;  // the system's temporary folder during the test
     std::string mOldTmp;
 };

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "temp_dir.h"
+#include <tkv_testing/temp_folder.h>
 
 namespace {
 
 namespace fs = std::filesystem;
-using vexo_test::TempDir;
+using tkv_test::TempFolder;
 
 void WriteText(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -27,9 +27,18 @@ std::string ReadText(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::wstring Widen(const std::string& ascii) {
+    return std::wstring(ascii.begin(), ascii.end());
+}
+
+// The path of name in dir widened byte by byte: for ASCII names (the folder itself is ASCII).
+std::wstring Wide(const TempFolder& dir, const std::string& name) {
+    return Widen(dir.file(name));
+}
+
 TEST(PlatformFiles, CreateWriteSeekAndRead) {
-    TempDir dir;
-    const std::wstring path = dir.Wide("data") + L"\u00e9.bin";
+    TempFolder dir;
+    const std::wstring path = Wide(dir, "data") + L"\u00e9.bin";
     std::FILE* file = FCreateFile(path.c_str(), VEXO::FILE_ACCESS_READ | VEXO::FILE_ACCESS_WRITE, 0, nullptr,
                                   VEXO::CREATE_NEW_FILE, 0, nullptr);
     ASSERT_NE(file, nullptr);
@@ -57,7 +66,7 @@ TEST(PlatformFiles, CreateWriteSeekAndRead) {
     EXPECT_EQ(FSyncFile(file), 0);
     std::fclose(file);
 
-    EXPECT_EQ(fsize(dir.Narrow("data\xC3\xA9.bin").c_str()), 10u);
+    EXPECT_EQ(fsize(dir.file("data\xC3\xA9.bin").c_str()), 10u);
     // Creating it anew fails, opening it for reading works.
     EXPECT_EQ(
         FCreateFile(path.c_str(), VEXO::FILE_ACCESS_WRITE, 0, nullptr, VEXO::CREATE_NEW_FILE, 0, nullptr),
@@ -70,8 +79,8 @@ TEST(PlatformFiles, CreateWriteSeekAndRead) {
 }
 
 TEST(PlatformFiles, CreationKindsAndRefusedRequests) {
-    TempDir dir;
-    const std::wstring path = dir.Wide("kinds.txt");
+    TempFolder dir;
+    const std::wstring path = Wide(dir, "kinds.txt");
     EXPECT_EQ(
         FCreateFile(path.c_str(), VEXO::FILE_ACCESS_READ, 0, nullptr, VEXO::OPEN_EXISTING_FILE, 0, nullptr),
         nullptr);
@@ -94,7 +103,7 @@ TEST(PlatformFiles, CreationKindsAndRefusedRequests) {
 }
 
 // A directory chain below dir that leaves between 101 and 200 bytes for a last name in a 4,095-byte path.
-std::string DeepDirectory(const TempDir& dir) {
+std::string DeepDirectory(const TempFolder& dir) {
     std::string path = dir.path().string();
     while (VEXO::kMaxPathBytes - (path.size() + 1) > 200) {
         path += "/" + std::string(100, 'd');
@@ -103,12 +112,8 @@ std::string DeepDirectory(const TempDir& dir) {
     return path + "/";
 }
 
-std::wstring Widen(const std::string& ascii) {
-    return std::wstring(ascii.begin(), ascii.end());
-}
-
 TEST(PlatformFiles, OverLongPathIsRefusedNotCut) {
-    TempDir dir;
+    TempFolder dir;
     const std::string deep = DeepDirectory(dir);
     const std::size_t room = VEXO::kMaxPathBytes - deep.size();
     const std::wstring exact = Widen(deep) + std::wstring(room, L'a');
@@ -146,83 +151,83 @@ TEST(PlatformFiles, OverLongPathIsRefusedNotCut) {
     std::fclose(file);
 
     // A character without a UTF-8 form is refused too.
-    EXPECT_EQ(FDeleteFile((dir.Wide("x") + L"\xD800").c_str()), 0);
+    EXPECT_EQ(FDeleteFile((Wide(dir, "x") + L"\xD800").c_str()), 0);
     EXPECT_EQ(errno, EILSEQ);
 }
 
 TEST(PlatformFiles, MoveAndDelete) {
-    TempDir dir;
+    TempFolder dir;
     WriteText(dir.path() / "a.txt", "abc");
-    EXPECT_EQ(FMoveFile(dir.Wide("a.txt").c_str(), dir.Wide("b.txt").c_str()), 1);
-    EXPECT_EQ(FMoveFile(dir.Wide("a.txt").c_str(), dir.Wide("c.txt").c_str()), 0);
+    EXPECT_EQ(FMoveFile(Wide(dir, "a.txt").c_str(), Wide(dir, "b.txt").c_str()), 1);
+    EXPECT_EQ(FMoveFile(Wide(dir, "a.txt").c_str(), Wide(dir, "c.txt").c_str()), 0);
     EXPECT_EQ(GetLastError(), 2);
-    EXPECT_EQ(fmove(dir.Narrow("b.txt").c_str(), dir.Narrow("c.txt").c_str()), 0);
-    EXPECT_EQ(fmove(dir.Narrow("b.txt").c_str(), dir.Narrow("d.txt").c_str()), ENOENT);
-    EXPECT_EQ(FSyncPath(dir.Narrow("c.txt").c_str()), 0);
-    EXPECT_EQ(FSyncDirectory(dir.Narrow("").c_str()), 0);
-    EXPECT_EQ(FSyncDirectory(dir.Narrow("c.txt").c_str()), ENOTDIR);
-    EXPECT_EQ(fsize(dir.Narrow("c.txt").c_str()), 3u);
-    EXPECT_EQ(fsize(dir.Narrow("missing").c_str()), 0u);
-    EXPECT_EQ(fsize(dir.Narrow("").c_str()), 0u);
-    EXPECT_EQ(fdelete(dir.Narrow("c.txt").c_str()), 0);
-    EXPECT_EQ(fdelete(dir.Narrow("c.txt").c_str()), ENOENT);
+    EXPECT_EQ(fmove(dir.file("b.txt").c_str(), dir.file("c.txt").c_str()), 0);
+    EXPECT_EQ(fmove(dir.file("b.txt").c_str(), dir.file("d.txt").c_str()), ENOENT);
+    EXPECT_EQ(FSyncPath(dir.file("c.txt").c_str()), 0);
+    EXPECT_EQ(FSyncDirectory(dir.file("").c_str()), 0);
+    EXPECT_EQ(FSyncDirectory(dir.file("c.txt").c_str()), ENOTDIR);
+    EXPECT_EQ(fsize(dir.file("c.txt").c_str()), 3u);
+    EXPECT_EQ(fsize(dir.file("missing").c_str()), 0u);
+    EXPECT_EQ(fsize(dir.file("").c_str()), 0u);
+    EXPECT_EQ(fdelete(dir.file("c.txt").c_str()), 0);
+    EXPECT_EQ(fdelete(dir.file("c.txt").c_str()), ENOENT);
     WriteText(dir.path() / "e.txt", "e");
-    EXPECT_NE(FDeleteFile(dir.Wide("e.txt").c_str()), 0);
-    EXPECT_EQ(FDeleteFile(dir.Wide("e.txt").c_str()), 0);
+    EXPECT_NE(FDeleteFile(Wide(dir, "e.txt").c_str()), 0);
+    EXPECT_EQ(FDeleteFile(Wide(dir, "e.txt").c_str()), 0);
     EXPECT_EQ(fdelete(nullptr), EINVAL);
 }
 
 TEST(PlatformDirectories, MakeCopyAndDelete) {
-    TempDir dir;
-    EXPECT_EQ(_wfmkdir(dir.Wide("a/b/c").c_str()), 0);
-    EXPECT_EQ(_wfmkdir(dir.Wide("a/b/c/").c_str()), 0);  // existing is fine
+    TempFolder dir;
+    EXPECT_EQ(_wfmkdir(Wide(dir, "a/b/c").c_str()), 0);
+    EXPECT_EQ(_wfmkdir(Wide(dir, "a/b/c/").c_str()), 0);  // existing is fine
     EXPECT_EQ(fs::status(dir.path() / "a/b/c").permissions() & fs::perms::all, fs::perms::owner_all);
-    EXPECT_EQ(_wfcreatedir(dir.Wide("x/y").c_str()), 0);
+    EXPECT_EQ(_wfcreatedir(Wide(dir, "x/y").c_str()), 0);
     EXPECT_TRUE(fs::is_directory(dir.path() / "x/y"));
     WriteText(dir.path() / "a/file", "f");
-    EXPECT_EQ(_wfmkdir(dir.Wide("a/file/sub").c_str()), ENOTDIR);
+    EXPECT_EQ(_wfmkdir(Wide(dir, "a/file/sub").c_str()), ENOTDIR);
 
     WriteText(dir.path() / "a/b/c/leaf.txt", "leaf");
     fs::create_symlink("/nonexistent-target", dir.path() / "a/b/link");
-    EXPECT_EQ(_wfcopydir(dir.Wide("a").c_str(), dir.Wide("copy/of/a").c_str()), 0);
+    EXPECT_EQ(_wfcopydir(Wide(dir, "a").c_str(), Wide(dir, "copy/of/a").c_str()), 0);
     EXPECT_EQ(ReadText(dir.path() / "copy/of/a/b/c/leaf.txt"), "leaf");
     EXPECT_TRUE(fs::is_symlink(dir.path() / "copy/of/a/b/link"));
-    EXPECT_EQ(_wfcopydir(dir.Wide("a/file").c_str(), dir.Wide("z").c_str()), ENOTDIR);
-    EXPECT_EQ(_wfcopydir(dir.Wide("a").c_str(), dir.Wide("a/b/inner").c_str()), EINVAL);
-    EXPECT_EQ(_wfcopydir(dir.Wide("a/b/..").c_str(), dir.Wide("a").c_str()), EINVAL);
+    EXPECT_EQ(_wfcopydir(Wide(dir, "a/file").c_str(), Wide(dir, "z").c_str()), ENOTDIR);
+    EXPECT_EQ(_wfcopydir(Wide(dir, "a").c_str(), Wide(dir, "a/b/inner").c_str()), EINVAL);
+    EXPECT_EQ(_wfcopydir(Wide(dir, "a/b/..").c_str(), Wide(dir, "a").c_str()), EINVAL);
     EXPECT_FALSE(fs::exists(dir.path() / "a/b/inner"));
-    EXPECT_EQ(_wfcopydir(dir.Wide("a/b").c_str(), dir.Wide("a/bb").c_str()), 0);  // a sibling, not inside
+    EXPECT_EQ(_wfcopydir(Wide(dir, "a/b").c_str(), Wide(dir, "a/bb").c_str()), 0);  // a sibling, not inside
 
-    EXPECT_EQ(_wfdeletedir(dir.Wide("copy").c_str()), 0);
+    EXPECT_EQ(_wfdeletedir(Wide(dir, "copy").c_str()), 0);
     EXPECT_FALSE(fs::exists(dir.path() / "copy"));
-    EXPECT_EQ(_wfdeletedir(dir.Wide("copy").c_str()), ENOENT);
-    EXPECT_EQ(_wfdeletedir(dir.Wide("a/file").c_str()), ENOTDIR);
+    EXPECT_EQ(_wfdeletedir(Wide(dir, "copy").c_str()), ENOENT);
+    EXPECT_EQ(_wfdeletedir(Wide(dir, "a/file").c_str()), ENOTDIR);
 }
 
 TEST(PlatformDirectories, DeletePathRemovesEmptyParentsUpwards) {
-    TempDir dir;
+    TempFolder dir;
     fs::create_directories(dir.path() / "keep/p/q");
     WriteText(dir.path() / "keep/other.txt", "stay");
     WriteText(dir.path() / "keep/p/q/file.txt", "go");
-    EXPECT_EQ(_wfdeletepath(dir.Wide("keep/p/q/file.txt").c_str(), false), 0);
+    EXPECT_EQ(_wfdeletepath(Wide(dir, "keep/p/q/file.txt").c_str(), false), 0);
     EXPECT_FALSE(fs::exists(dir.path() / "keep/p"));
     EXPECT_TRUE(fs::exists(dir.path() / "keep/other.txt"));
-    EXPECT_EQ(_wfdeletepath(dir.Wide("keep/p/q/file.txt").c_str(), false), ENOENT);
+    EXPECT_EQ(_wfdeletepath(Wide(dir, "keep/p/q/file.txt").c_str(), false), ENOENT);
 
     fs::create_directories(dir.path() / "d1/d2");
-    EXPECT_EQ(_wfdeletepath(dir.Wide("d1/d2/").c_str(), true), 0);
+    EXPECT_EQ(_wfdeletepath(Wide(dir, "d1/d2/").c_str(), true), 0);
     EXPECT_FALSE(fs::exists(dir.path() / "d1"));
     EXPECT_TRUE(fs::exists(dir.path()));  // not empty: holds "keep"
 }
 
 TEST(PlatformDirectories, ListingMatchesThePattern) {
-    TempDir dir;
+    TempFolder dir;
     for (const char* name : {"b1.txt", "a1.txt", "a22.txt", "a3.log"}) {
         WriteText(dir.path() / name, name);
     }
     fs::create_directory(dir.path() / "a4.txt");
 
-    VEXO::CDirectory listing(dir.Narrow("a?.txt").c_str());
+    VEXO::CDirectory listing(dir.file("a?.txt").c_str());
     std::vector<std::string> names;
     std::vector<bool> folders;
     for (; listing.IsValid(); listing.FindNext()) {
@@ -239,13 +244,13 @@ TEST(PlatformDirectories, ListingMatchesThePattern) {
     listing.Reset();
     EXPECT_STREQ(listing.GetCurrentFileName(), "a1.txt");
 
-    VEXO::CDirectory all(dir.Wide("*").c_str());
+    VEXO::CDirectory all(Wide(dir, "*").c_str());
     int count = 0;
     for (; all.IsValid(); all.FindNext()) {
         ++count;
     }
     EXPECT_EQ(count, 5);
-    EXPECT_FALSE(VEXO::CDirectory(dir.Narrow("missing/*").c_str()).IsValid());
+    EXPECT_FALSE(VEXO::CDirectory(dir.file("missing/*").c_str()).IsValid());
 }
 
 TEST(PlatformLibrary, LoadsALibraryAndFindsASymbol) {

@@ -8,12 +8,11 @@
 #include <cstdint>
 #include <string>
 
-#include "log_capture.h"
+#include <tkv_testing/log_capture.h>
 
 namespace {
 
-using vexo_test::EndsWith;
-using vexo_test::LogCapture;
+using tkv_test::LogCapture;
 
 struct CodeText {
     std::uint32_t code;
@@ -140,9 +139,9 @@ TEST(PlatformFailureLog, WritesSignatureTextAndCodeAtErrorLevel) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].level, morva::LogLevel::error);
     EXPECT_TRUE(
-        EndsWith(lines[0].text, "::FailingOperation(int): count 7 too large (0x64070003 out of range)"))
+        lines[0].text.ends_with("::FailingOperation(int): count 7 too large (0x64070003 out of range)"))
         << lines[0].text;
-    EXPECT_TRUE(EndsWith(lines[1].text, "int Foo::Bar(): plain (0x12345678 unknown result code)"))
+    EXPECT_TRUE(lines[1].text.ends_with("int Foo::Bar(): plain (0x12345678 unknown result code)"))
         << lines[1].text;
 }
 
@@ -164,7 +163,7 @@ TEST(PlatformSysLog, PrintFMapsLevelsOntoTheSdkLogger) {
     ASSERT_EQ(lines.size(), std::size(expected));  // levels 7 and 8 are dropped
     for (std::size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(lines[i].level, expected[i]) << i;
-        EXPECT_TRUE(EndsWith(lines[i].text, "] line " + std::to_string(i))) << lines[i].text;
+        EXPECT_TRUE(lines[i].text.ends_with("] line " + std::to_string(i))) << lines[i].text;
     }
 }
 
@@ -174,7 +173,7 @@ TEST(PlatformSysLog, PrintFRespectsTheSdkLevel) {
     VEXO::SysLogExt::PrintF(3, "warning line");
     const auto lines = capture.Lines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(EndsWith(lines[0].text, "warning line"));
+    EXPECT_TRUE(lines[0].text.ends_with("warning line"));
 }
 
 TEST(PlatformSysLog, ResultFChoosesTheLevelFromTheResult) {
@@ -207,8 +206,8 @@ TEST(PlatformSysLog, ResultFChoosesTheLevelFromTheResult) {
     VEXO::SysLogExt::ResultF(0x65000000, 4, "odd");
     const auto lines = capture.Lines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(EndsWith(lines[0].text, "] reading a.txt (0x64070000 bad data)")) << lines[0].text;
-    EXPECT_TRUE(EndsWith(lines[1].text, "] odd (0x65000000)")) << lines[1].text;
+    EXPECT_TRUE(lines[0].text.ends_with("] reading a.txt (0x64070000 bad data)")) << lines[0].text;
+    EXPECT_TRUE(lines[1].text.ends_with("] odd (0x65000000)")) << lines[1].text;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-#include "../platform/temp_dir.h"
-#include "tree_fixture.h"
-
+#include <tkv_testing/temp_folder.h>
 #include <vexo/dump_resource.h>
+
+#include "tree_fixture.h"
 
 #include <fstream>
 #include <sstream>
@@ -62,8 +62,8 @@ protected:
 
     VEXO::RESULT Commit() { return commit->Set(CResourceValue(true), CResource::RES_NO_WAIT, 0, nullptr); }
 
-    vexo_test::TempDir dir;
-    std::string file = dir.Narrow("dump.rsc");
+    tkv_test::TempFolder dir;
+    std::string file = dir.file("dump.rsc");
     CServerResource* dump = nullptr;
     CDumpResource* commit = nullptr;
 };
@@ -105,6 +105,6 @@ TEST_F(DumpNodeFixture, FiltersADumpCannotApplyAndMissingNodesFail) {
     ASSERT_EQ(Write("node", CResourceValue(".nowhere")), VEXO::RES_OK);
     EXPECT_EQ(Commit(), VEXO::ERR_RES_NO_KEY_MATCH);
     ASSERT_EQ(Write("node", CResourceValue(".cfg")), VEXO::RES_OK);
-    ASSERT_EQ(Write("file", CResourceValue(dir.Narrow("missing/dump.rsc").c_str())), VEXO::RES_OK);
+    ASSERT_EQ(Write("file", CResourceValue(dir.file("missing/dump.rsc").c_str())), VEXO::RES_OK);
     EXPECT_EQ(Commit(), VEXO::ERR_CANT_OPEN_FOR_WRITING);
 }

@@ -1,7 +1,10 @@
-#include <vexo/tree_fuzz.h>
+#include "tree_fuzz.h"
 
 #include <gtest/gtest.h>
 
+#include <tkv_testing/seed_corpus.h>
+
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,4 +32,17 @@ TEST(TreeFuzzSeedsTest, ReplayWithoutFindings) {
         EXPECT_EQ(VEXO::FuzzReloadOnce(reinterpret_cast<const std::uint8_t*>(seed.data()), seed.size()), 0);
     }
     EXPECT_EQ(VEXO::FuzzReloadOnce(nullptr, 0), 0);
+}
+
+// The seed corpus of the journal_replay fuzz target: journal lines for every value type of its tree, with
+// lines that do not apply (entries, missing nodes, values out of range, wrong types) and comments.
+TEST(JournalReplaySeeds, StoredSeedsMatch) {
+    const std::map<std::string, std::string> seeds = {
+        {"values.rsc", "cfg.gain int32 42\r\ncfg.flag bool true\r\ncfg.ratio double -0.25\r\n"
+                       "cfg.name text \"new\"\r\ncfg.wide unicode \"\\00e9t\\00e9\"\r\n"},
+        {"not_applying.rsc", "cfg.extra entry\r\ncfg.missing int32 1\r\ncfg.gain int32 400\r\n"
+                             "cfg.flag text \"x\"\r\n# CRC32 00000000\r\ncfg delete\r\n"},
+        {"lf_only_and_comments.rsc", "# journal\ncfg.gain int32 7\n\ncfg.name text \"a \\\"b\\\"\"\n# TR 01\n"},
+    };
+    tkv_test::ExpectStoredSeeds("journal_replay", seeds, 1024);
 }

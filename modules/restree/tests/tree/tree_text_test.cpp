@@ -6,7 +6,7 @@
 #include <vexo/resource_set.h>
 #include <vexo/streams.h>
 
-#include <unistd.h>
+#include <tkv_testing/temp_folder.h>
 
 #include <algorithm>
 #include <cctype>
@@ -473,9 +473,8 @@ TEST_F(TreeFixture, ReloadBelowANodeAndReplay) {
 }
 
 TEST_F(TreeFixture, DumpAndReloadThroughFiles) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("tree_text_test_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const tkv_test::TempFolder folder;
+    const std::filesystem::path& dir = folder.path();
     const std::string file = (dir / "default.rsc").string();
     ASSERT_EQ(tree.Dump(cfg, file.c_str(), nullptr, CResourceTree::ABSOLUTE_PATHS, nullptr, nullptr,
                         CResourceTree::FORCE_PERSISTENT, CResourceTree::INCLUDE_DEFAULT, nullptr, 0, 0),
@@ -497,7 +496,6 @@ TEST_F(TreeFixture, DumpAndReloadThroughFiles) {
               VEXO::ERR_BAD_DATA);
     EXPECT_EQ(std::filesystem::file_size(file), sizeBefore);
     copyRoot->Close();
-    std::filesystem::remove_all(dir);
 }
 
 TEST(CHashFuncTest, Crc32InOneRangeOrPieces) {

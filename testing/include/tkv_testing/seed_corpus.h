@@ -1,7 +1,8 @@
 #pragma once
 // Seed corpora of the fuzz targets are made by the tests that know how to build their inputs. With
 // TKV_WRITE_FUZZ_SEEDS=1 the files are (re)written; every run checks the stored files against the writer, so
-// a corpus never drifts from the code that makes it.
+// a corpus never drifts from the code that makes it. The module's test build names its corpus folder in
+// TKV_FUZZ_CORPUS_DIR.
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,10 @@
 #include <string>
 #include <string_view>
 
-namespace fuzz_seeds {
+namespace tkv_test {
 
 inline std::filesystem::path CorpusDir(const std::string& target) {
-    return std::filesystem::path(__FILE__).parent_path().parent_path() / "fuzz" / "corpus" / target;
+    return std::filesystem::path(TKV_FUZZ_CORPUS_DIR) / target;
 }
 
 inline bool WritingSeeds() {
@@ -38,18 +39,24 @@ inline std::string StoredSeed(const std::string& target, const std::string& name
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Writes the seeds when asked; expects each stored file to hold exactly its seed, within maxBytes.
+// Writes the seed when asked; expects the stored file to hold exactly the seed, within maxBytes.
+template <typename ByteVector>
+void ExpectStoredSeed(const std::string& target, const std::string& name, const ByteVector& bytes,
+                      std::size_t maxBytes) {
+    if (WritingSeeds()) {
+        StoreSeed(target, name, bytes);
+    }
+    const std::string stored = StoredSeed(target, name);
+    EXPECT_EQ(ByteVector(stored.begin(), stored.end()), bytes) << name;
+    EXPECT_LT(bytes.size(), maxBytes) << name;
+}
+
 template <typename ByteVector>
 void ExpectStoredSeeds(const std::string& target, const std::map<std::string, ByteVector>& seeds,
                        std::size_t maxBytes) {
     for (const auto& [name, bytes] : seeds) {
-        if (WritingSeeds()) {
-            StoreSeed(target, name, bytes);
-        }
-        const std::string stored = StoredSeed(target, name);
-        EXPECT_EQ(ByteVector(stored.begin(), stored.end()), bytes) << name;
-        EXPECT_LT(bytes.size(), maxBytes) << name;
+        ExpectStoredSeed(target, name, bytes, maxBytes);
     }
 }
 
-}  // namespace fuzz_seeds
+}  // namespace tkv_test

@@ -1,4 +1,4 @@
-#include <vexo/tree_fuzz.h>
+#include "tree_fuzz.h"
 
 #include <vexo/server_resource_tree.h>
 #include <vexo/streams.h>

@@ -1,0 +1,5 @@
+# journal
+cfg.gain int32 7
+
+cfg.name text "a \"b\""
+# TR 01
