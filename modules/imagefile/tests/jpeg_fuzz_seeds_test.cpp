@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include <imagefile/qvz_format.h>
+#include <imagefile/qvz/qvz_format.h>
 
 #include "fuzz_seed_corpus.h"
 #include "jpeg_test_support.h"

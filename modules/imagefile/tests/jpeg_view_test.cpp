@@ -11,7 +11,7 @@
 
 #include <imagefile/jpeg_fileformat.h>
 #include <imagefile/pixel_codec.h>
-#include <imagefile/qvz_format.h>
+#include <imagefile/qvz/qvz_format.h>
 
 #include "jpeg_test_support.h"
 

@@ -13,7 +13,7 @@
 #include <imagefile/image_buffer.h>
 #include <imagefile/pixel_codec.h>
 #include <imagefile/pixel_transform.h>
-#include <imagefile/qvz_format.h>
+#include <imagefile/qvz/qvz_format.h>
 #include <vexo/failure_log.h>
 
 namespace VEXO {
