@@ -49,7 +49,8 @@ function(tkv_add_module name)
     # Tests may reach the module's internal headers (src/...), which nothing else sees.
     target_include_directories(${target}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
     # The seed-corpus checker (tkv_testing/seed_corpus.h) finds the module's corpora here.
-    target_compile_definitions(${target}_tests PRIVATE TKV_FUZZ_CORPUS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus")
+    target_compile_definitions(${target}_tests PRIVATE TKV_FUZZ_CORPUS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus"
+                                                       TKV_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests")
     tkv_set_warnings(${target}_tests)
     gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST
                          PROPERTIES LABELS ${name} ENVIRONMENT "MORVA_LOG_LEVEL=off")

@@ -11,8 +11,8 @@
 
 #include <imagefile/image_buffer.h>
 #include <imagefile/jpeg_fileformat.h>
-#include <imagefile/qvz_fileformat.h>
-#include <imagefile/qvz_format.h>
+#include <imagefile/qvz/qvz_fileformat.h>
+#include <imagefile/qvz/qvz_format.h>
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include <imagefile/geometric_info.h>
 #include <imagefile/image_buffer.h>
-#include <imagefile/qvz_fileformat.h>
+#include <imagefile/qvz/qvz_fileformat.h>
 #include <vexo/memory_streams.h>
 
 namespace {

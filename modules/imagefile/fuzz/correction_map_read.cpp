@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as a correction map from memory, from a stream and from a file; the three must agree.
 // A map that reads is written and read back to the same checksum, and its statistics stay in bounds.
 
-#include <imagefile/correction_map.h>
+#include <imagefile/correction_map/correction_map.h>
 
 #include <cstddef>
 #include <cstdint>

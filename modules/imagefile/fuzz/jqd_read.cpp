@@ -5,7 +5,7 @@
 
 #include <imagefile/fileformat.h>
 #include <imagefile/image_buffer.h>
-#include <imagefile/jqd_fileformat.h>
+#include <imagefile/jqd/jqd_fileformat.h>
 
 #include <cstddef>
 #include <cstdint>

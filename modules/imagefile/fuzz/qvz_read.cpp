@@ -2,9 +2,9 @@
 // after it. An image that reads is written again and must read back with the same blocks; a map it holds
 // is read and evaluated.
 
-#include <imagefile/correction_map.h>
+#include <imagefile/correction_map/correction_map.h>
 #include <imagefile/image_buffer.h>
-#include <imagefile/qvz_fileformat.h>
+#include <imagefile/qvz/qvz_fileformat.h>
 #include <vexo/memory_streams.h>
 
 #include <cstddef>

@@ -5,7 +5,7 @@
 #include <imagefile/image_buffer.h>
 #include <imagefile/jpeg_fileformat.h>
 #include <imagefile/jpeg_managers.h>
-#include <imagefile/jpeg_view.h>
+#include <imagefile/jpeg_view/decoder_limits.h>
 
 #include <csetjmp>
 #include <cstddef>

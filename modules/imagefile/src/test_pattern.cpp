@@ -8,7 +8,7 @@
 #include <new>
 
 #include <imagefile/image_buffer.h>
-#include <imagefile/qvz_format.h>
+#include <imagefile/qvz/qvz_format.h>
 
 namespace VEXO {
 namespace {

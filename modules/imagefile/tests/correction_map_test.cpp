@@ -1,4 +1,4 @@
-#include <imagefile/correction_map.h>
+#include <imagefile/correction_map/correction_map.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <imagefile/image_buffer.h>
 #include <imagefile/output_file_handler.h>
-#include <imagefile/qvz_format.h>
+#include <imagefile/qvz/qvz_format.h>
 
 #include <gtest/gtest.h>
 

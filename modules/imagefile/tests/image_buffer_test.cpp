@@ -1,6 +1,6 @@
 #include <imagefile/image_buffer.h>
 
-#include <imagefile/qvz_format.h>
+#include <imagefile/qvz/qvz_format.h>
 
 #include <gtest/gtest.h>
 

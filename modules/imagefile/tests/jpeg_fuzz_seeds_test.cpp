@@ -13,7 +13,7 @@
 #include <string>
 
 #include <imagefile/pixel_codec.h>
-#include <imagefile/qvz_format.h>
+#include <imagefile/qvz/qvz_format.h>
 
 #include <tkv_testing/seed_corpus.h>
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include <imagefile/exif_writer.h>
-#include <imagefile/qvz_format.h>
+#include <imagefile/qvz/qvz_format.h>
 
 #include "jpeg_test_support.h"
 #include "qvz_test_support.h"

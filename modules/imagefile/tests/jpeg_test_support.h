@@ -15,7 +15,7 @@
 #include <imagefile/geometric_info.h>
 #include <imagefile/image_buffer.h>
 #include <imagefile/jpeg_fileformat.h>
-#include <imagefile/jpeg_view.h>
+#include <imagefile/jpeg_view/decoded_view.h>
 
 namespace jpeg_test {
 

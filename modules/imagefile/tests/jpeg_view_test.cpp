@@ -1,4 +1,4 @@
-#include <imagefile/jpeg_view.h>
+#include <imagefile/jpeg_view/row_converters.h>
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,12 @@
 #include <jerror.h>
 
 #include <imagefile/jpeg_fileformat.h>
+#include <imagefile/jpeg_segments.h>
+#include <imagefile/jpeg_view/decoded_view.h>
+#include <imagefile/jpeg_view/scale_choice.h>
+#include <imagefile/jpeg_view/thumbnail_sampling.h>
 #include <imagefile/pixel_codec.h>
-#include <imagefile/qvz_format.h>
+#include <imagefile/qvz/qvz_format.h>
 
 #include "jpeg_test_support.h"
 

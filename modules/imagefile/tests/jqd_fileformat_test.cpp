@@ -1,4 +1,4 @@
-#include <imagefile/jqd_fileformat.h>
+#include <imagefile/jqd/jqd_fileformat.h>
 
 #include <gtest/gtest.h>
 

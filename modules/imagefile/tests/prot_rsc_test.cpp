@@ -1,6 +1,7 @@
 #include <imagefile/prot_rsc.h>
 
 #include <imagefile/quick_sort.h>
+#include <imagefile/semaphore.h>
 
 #include <gtest/gtest.h>
 

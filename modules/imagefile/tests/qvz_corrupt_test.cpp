@@ -1,7 +1,7 @@
 // Truncated and corrupt containers: each gives its code, through the stream and the memory form, and
 // nothing is allocated, read or swapped on the strength of a count the file cannot back.
 
-#include <imagefile/qvz_fileformat.h>
+#include <imagefile/qvz/qvz_fileformat.h>
 
 #include <gtest/gtest.h>
 

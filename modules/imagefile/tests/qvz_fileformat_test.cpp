@@ -1,4 +1,4 @@
-#include <imagefile/qvz_fileformat.h>
+#include <imagefile/qvz/qvz_fileformat.h>
 
 #include <gtest/gtest.h>
 

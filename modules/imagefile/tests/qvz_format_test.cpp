@@ -1,4 +1,4 @@
-#include <imagefile/qvz_format.h>
+#include <imagefile/qvz/qvz_format.h>
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include <imagefile/correction_map.h>
+#include <imagefile/correction_map/correction_map.h>
 
 #include <tkv_testing/seed_corpus.h>
 #include "qvz_test_support.h"

@@ -1,7 +1,7 @@
 // Sequences: images one after another, found by following imageSize (version 101) or by the length of the
 // second image (version 100).
 
-#include <imagefile/qvz_fileformat.h>
+#include <imagefile/qvz/qvz_fileformat.h>
 
 #include <gtest/gtest.h>
 

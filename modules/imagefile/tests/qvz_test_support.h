@@ -13,8 +13,8 @@
 #include <imagefile/geometric_info.h>
 #include <imagefile/image_buffer.h>
 #include <imagefile/pixel_codec.h>
-#include <imagefile/qvz_fileformat.h>
-#include <imagefile/qvz_format.h>
+#include <imagefile/qvz/qvz_fileformat.h>
+#include <imagefile/qvz/qvz_format.h>
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include <map>
 #include <string>
 
-#include <imagefile/correction_map.h>
-#include <imagefile/qvz_format.h>
+#include <imagefile/correction_map/correction_map.h>
+#include <imagefile/qvz/qvz_format.h>
 
 #include <tkv_testing/seed_corpus.h>
 

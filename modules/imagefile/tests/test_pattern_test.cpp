@@ -5,7 +5,7 @@
 #include <vector>
 
 #include <imagefile/image_buffer.h>
-#include <imagefile/qvz_format.h>
+#include <imagefile/qvz/qvz_format.h>
 
 #include "pixel_block_fixture.h"
 

@@ -22,8 +22,8 @@
 
 #include <imagefile/geometric_info.h>
 #include <imagefile/image_buffer.h>
-#include <imagefile/qvz_fileformat.h>
-#include <imagefile/qvz_format.h>
+#include <imagefile/qvz/qvz_fileformat.h>
+#include <imagefile/qvz/qvz_format.h>
 
 namespace {
 

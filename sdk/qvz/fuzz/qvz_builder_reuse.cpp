@@ -14,8 +14,8 @@
 
 #include <filter_chain/buffer.h>
 #include <imagefile/image_buffer.h>
-#include <imagefile/qvz_fileformat.h>
-#include <imagefile/qvz_format.h>
+#include <imagefile/qvz/qvz_fileformat.h>
+#include <imagefile/qvz/qvz_format.h>
 
 namespace {
 

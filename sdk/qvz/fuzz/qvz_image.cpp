@@ -15,7 +15,7 @@
 
 #include <imagefile/image_buffer.h>
 #include <imagefile/pixel_codecs.h>
-#include <imagefile/qvz_fileformat.h>
+#include <imagefile/qvz/qvz_fileformat.h>
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include <imagefile/geometric_info.h>
-#include <imagefile/qvz_format.h>
+#include <imagefile/qvz/qvz_format.h>
 #include <morva/span.h>
 #include <qvz/camera_frame.h>
 

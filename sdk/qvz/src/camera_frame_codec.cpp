@@ -4,7 +4,7 @@
 
 #include <imagefile/image_buffer.h>
 #include <imagefile/pixel_codecs.h>
-#include <imagefile/qvz_format.h>
+#include <imagefile/qvz/qvz_format.h>
 
 namespace morva::qvz {
 

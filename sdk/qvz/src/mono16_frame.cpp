@@ -9,7 +9,7 @@
 
 #include <charls/charls.h>
 
-#include <imagefile/jpeg_view.h>
+#include <imagefile/jpeg_segments.h>
 
 #include "camera_frame_assembly.h"
 

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include <imagefile/qvz_format.h>
+#include <imagefile/qvz/qvz_format.h>
 #include <qvz/record_helpers.h>
 
 namespace morva::qvz {

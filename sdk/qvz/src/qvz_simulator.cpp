@@ -8,7 +8,7 @@
 
 #include <imagefile/color_space.h>
 #include <imagefile/geometric_info.h>
-#include <imagefile/qvz_format.h>
+#include <imagefile/qvz/qvz_format.h>
 #include <imagefile/records/basic_image_data.h>
 #include <morva/timezone.h>
 #include <qvz/calibration_records.h>

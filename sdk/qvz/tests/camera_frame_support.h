@@ -8,7 +8,7 @@
 
 #include <charls/charls.h>
 
-#include <imagefile/qvz_format.h>
+#include <imagefile/qvz/qvz_format.h>
 #include <imagefile/records/basic_image_data.h>
 #include <imagefile/records/gps_data.h>
 #include <qvz/record_helpers.h>

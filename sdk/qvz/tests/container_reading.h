@@ -5,7 +5,7 @@
 #include <vector>
 
 #include <imagefile/image_buffer.h>
-#include <imagefile/qvz_fileformat.h>
+#include <imagefile/qvz/qvz_fileformat.h>
 
 namespace morva::qvz::test {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include <imagefile/qvz_format.h>
+#include <imagefile/qvz/qvz_format.h>
 
 #include "container_reading.h"
 

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include <imagefile/qvz_format.h>
+#include <imagefile/qvz/qvz_format.h>
 #include <qvz/default_records.h>
 
 #include "container_reading.h"

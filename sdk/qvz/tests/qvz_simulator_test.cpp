@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <imagefile/qvz_format.h>
+#include <imagefile/qvz/qvz_format.h>
 #include <imagefile/records/basic_image_data.h>
 
 #include "container_reading.h"

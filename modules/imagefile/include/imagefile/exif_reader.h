@@ -14,6 +14,10 @@
 
 namespace VEXO {
 
+namespace exif {
+struct EXIF_TAG_T;
+}
+
 // Bytes of a value of a TIFF type and count: count x the TIFF 6.0 size for types 1 to 10, count otherwise.
 std::uint64_t size_in_bytes(unsigned type, unsigned count) noexcept;
 
@@ -54,8 +58,8 @@ private:
 
     std::uint32_t WalkIfd(std::uint32_t ifdOffset, bool gps, unsigned depth);
     bool ReadEntry(std::uint64_t position, Entry& entry) const;
-    void ApplyTag(const Entry& entry, unsigned depth);
-    void ApplyGpsTag(const Entry& entry, bool& latitude, bool& longitude);
+    // Takes the entry's value into the record by the row of the EXIF table; true for a GPS degrees row.
+    bool ApplyTag(const Entry& entry, const exif::EXIF_TAG_T& row, unsigned depth);
 
     bool Inside(std::uint64_t position, std::uint64_t size) const noexcept;
     std::uint16_t Read16(std::uint64_t position) const noexcept;
@@ -66,9 +70,10 @@ private:
     void RationalTimes(const Entry& entry, std::uint64_t factor, std::int32_t& field) const noexcept;
     void CopyText(const Entry& entry, char* target, std::size_t maxChars) const noexcept;
     void CopyInlineOrText(const Entry& entry, char* target, std::size_t maxChars) const noexcept;
-    void CopyIdentifier(const Entry& entry, char (&target)[33], std::uint64_t& position) const noexcept;
-    void ReadDescription(const Entry& entry);
-    void ReadComment(const Entry& entry);
+    void CopyIdentifier(const Entry& entry, char* target, std::size_t maxChars,
+                        unsigned char* position) const noexcept;
+    void ReadDescription(const Entry& entry, char* target, std::size_t size) const noexcept;
+    void ReadComment(const Entry& entry, unsigned char* target) const noexcept;
     double Degrees(const Entry& entry) const noexcept;
     std::uint32_t TimeOfDay(const Entry& entry) const noexcept;
 

@@ -15,7 +15,7 @@
 #include <vexo/result_codes.h>
 #include <vexo/text.h>
 
-// Main tags of the container and of its second form; the enumerations are in imagefile/qvz_format.h.
+// Main tags of the container and of its second form; the enumerations are in imagefile/qvz/qvz_format.h.
 enum QVZ_TAG_MAIN_T : int;
 enum JQD_TAG_MAIN_T : int;
 

@@ -21,7 +21,7 @@
 #include <imagefile/geometric_info.h>
 #include <imagefile/image_buffer.h>
 #include <imagefile/jpeg_managers.h>
-#include <imagefile/jpeg_view.h>
+#include <imagefile/jpeg_view/decoded_view.h>
 #include <vexo/resource_value.h>
 #include <vexo/result_codes.h>
 

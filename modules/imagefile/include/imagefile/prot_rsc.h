@@ -1,40 +1,18 @@
 #pragma once
-// CSemaphore: a process-private counting semaphore with logged errors. CProtRsc: the readers/writer guard of
-// one shared object (a system image). Readers share it, a writer holds it alone; a thread may nest read
-// locks, nest write locks and read while it writes, but must not ask for the write lock while it holds only
-// a read lock (it would wait for itself). Waiting writers go before new readers.
-// The small numeric helpers of the measurement code (qksort, usqrt) live in imagefile/quick_sort.h.
+// CProtRsc: the readers/writer guard of one shared object (a system image). Readers share it, a writer holds
+// it alone; a thread may nest read locks, nest write locks and read while it writes, but must not ask for the
+// write lock while it holds only a read lock (it would wait for itself). Waiting writers go before new
+// readers.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include <imagefile/semaphore.h>
 #include <vexo/result_codes.h>
 
 namespace VEXO {
-
-class CSemaphore {
-public:
-    CSemaphore() = default;
-    CSemaphore(const CSemaphore&) = delete;
-    CSemaphore& operator=(const CSemaphore&) = delete;
-    ~CSemaphore();
-
-    // Creates the semaphore with the initial count (the maximum is not used); ERR_CANNOT_GET_HANDLE on
-    // failure. A second Init replaces the semaphore.
-    RESULT Init(int initialCount, int maximumCount);
-    // Waits without a bound (the time-out is not used); the wait's result, negative on failure.
-    int P(unsigned int timeout = 0);
-    // Posts; 0.
-    int V();
-    bool IsValid() const { return mSemaphore != nullptr; }
-
-private:
-    void Destroy();
-
-    void* mSemaphore = nullptr;  // sem_t, kept out of this header
-};
 
 class CProtRsc {
 public:

@@ -2,7 +2,7 @@
 
 #include <imagefile/pixel_codec.h>
 #include <imagefile/pixel_codecs.h>
-#include <imagefile/qvz_format.h>
+#include <imagefile/qvz/qvz_format.h>
 
 namespace VEXO {
 

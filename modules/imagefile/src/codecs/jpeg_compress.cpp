@@ -13,7 +13,7 @@
 #include <imagefile/geometric_info.h>
 #include <imagefile/image_buffer.h>
 #include <imagefile/jpeg_fileformat.h>
-#include <imagefile/qvz_format.h>
+#include <imagefile/qvz/qvz_format.h>
 #include <vexo/failure_log.h>
 
 namespace VEXO {

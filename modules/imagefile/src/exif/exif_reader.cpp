@@ -9,6 +9,8 @@
 
 #include <vexo/failure_log.h>
 
+#include "exif_tags.h"
+
 namespace VEXO {
 
 namespace {
@@ -16,7 +18,32 @@ namespace {
 // EXIF nests IFD0, the Exif IFD and the maker note; anything deeper is not worth following.
 constexpr unsigned kMaxDepth = 8;
 
+// The low size bytes of value into a field of 1, 2 or 4 bytes.
+void Store(unsigned char* field, std::size_t size, std::uint32_t value) {
+    if (size == 1) {
+        field[0] = static_cast<std::uint8_t>(value);
+    } else if (size == 2) {
+        const auto half = static_cast<std::uint16_t>(value);
+        std::memcpy(field, &half, sizeof(half));
+    } else {
+        std::memcpy(field, &value, sizeof(value));
+    }
+}
+
 }  // namespace
+
+namespace exif {
+
+const EXIF_TAG_T* FindExifTag(bool gps, std::uint16_t tag) noexcept {
+    for (const EXIF_TAG_T& row : kExifTags) {
+        if (row.tag == tag && ReaderTakes(row) && (row.ifd == ExifIfd::gps) == gps) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace exif
 
 std::uint64_t size_in_bytes(unsigned type, unsigned count) noexcept {
     static constexpr std::uint64_t kTypeSize[11] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8};
@@ -92,20 +119,19 @@ std::uint32_t CExifWalker::WalkIfd(std::uint32_t ifdOffset, bool gps, unsigned d
         return 0;
     }
     const std::uint16_t count = Read16(ifdOffset);
-    bool latitude = false;
-    bool longitude = false;
+    unsigned degrees = 0;
     Entry entry;
     for (std::uint32_t i = 0; i < count; ++i) {
         if (!ReadEntry(std::uint64_t{ifdOffset} + 2 + 12 * std::uint64_t{i}, entry)) {
             return 0;
         }
-        if (gps) {
-            ApplyGpsTag(entry, latitude, longitude);
-        } else {
-            ApplyTag(entry, depth);
+        if (const exif::EXIF_TAG_T* row = exif::FindExifTag(gps, entry.tag);
+            row != nullptr && ApplyTag(entry, *row, depth)) {
+            degrees |= 1u << row->dataRank;
         }
     }
-    if (gps && latitude && longitude) {
+    // A position needs both its latitude and its longitude.
+    if (gps && degrees == exif::DegreesRanks()) {
         mRecord.gps.gpsValid = 1;
     }
     const std::uint64_t nextField = std::uint64_t{ifdOffset} + 2 + 12 * std::uint64_t{count};
@@ -184,28 +210,28 @@ void CExifWalker::CopyInlineOrText(const Entry& entry, char* target, std::size_t
     CopyText(entry, target, std::min<std::size_t>(maxChars, 4));
 }
 
-void CExifWalker::CopyIdentifier(const Entry& entry, char (&target)[33],
-                                 std::uint64_t& position) const noexcept {
+void CExifWalker::CopyIdentifier(const Entry& entry, char* target, std::size_t maxChars,
+                                 unsigned char* position) const noexcept {
     if (!entry.Outside()) {
         target[0] = 0;
         return;
     }
-    CopyText(entry, target, 32);
-    position = mTiffPosition + entry.valuePosition;
+    CopyText(entry, target, maxChars);
+    const std::uint64_t at = mTiffPosition + entry.valuePosition;
+    std::memcpy(position, &at, sizeof(at));
 }
 
-void CExifWalker::ReadDescription(const Entry& entry) {
+void CExifWalker::ReadDescription(const Entry& entry, char* target, std::size_t size) const noexcept {
     const std::uint64_t available = entry.valuePosition <= mLength ? mLength - entry.valuePosition : 0;
-    const auto copied = static_cast<std::size_t>(
-        std::min<std::uint64_t>({entry.count, sizeof(mRecord.description), available}));
+    const auto copied = static_cast<std::size_t>(std::min<std::uint64_t>({entry.count, size, available}));
     if (copied != 0) {
-        std::memcpy(mRecord.description, mData + entry.valuePosition, copied);
+        std::memcpy(target, mData + entry.valuePosition, copied);
     }
-    mRecord.description[std::min<std::size_t>(copied, sizeof(mRecord.description) - 1)] = 0;
+    target[std::min<std::size_t>(copied, size - 1)] = 0;
 }
 
 // UTF-16 units, low byte first whatever the byte order, up to a zero unit or 1,022 bytes.
-void CExifWalker::ReadComment(const Entry& entry) {
+void CExifWalker::ReadComment(const Entry& entry, unsigned char* target) const noexcept {
     if (entry.count == 0) {
         return;
     }
@@ -218,131 +244,114 @@ void CExifWalker::ReadComment(const Entry& entry) {
         if (unit == 0) {
             break;
         }
-        std::memcpy(reinterpret_cast<char*>(&mRecord) + offsetof(_exif_data_t, comment) + 2 * units, &unit,
-                    2);
+        std::memcpy(target + 2 * units, &unit, 2);
     }
     const std::uint16_t zero = 0;
-    std::memcpy(reinterpret_cast<char*>(&mRecord) + offsetof(_exif_data_t, comment) + 2 * units, &zero, 2);
+    std::memcpy(target + 2 * units, &zero, 2);
 }
 
-void CExifWalker::ApplyTag(const Entry& entry, unsigned depth) {
-    _exif_data_t& r = mRecord;
-    switch (entry.tag) {
-        case 0x0001:
-            RationalTimes(entry, 1, r.imgHighT);
+bool CExifWalker::ApplyTag(const Entry& entry, const exif::EXIF_TAG_T& row, unsigned depth) {
+    using exif::ExifCoding;
+    unsigned char* field = reinterpret_cast<unsigned char*>(&mRecord) + row.offset;
+    char* text = reinterpret_cast<char*>(field);
+    const unsigned char* valueField = Inside(entry.position + 8, 4) ? mData + entry.position + 8 : nullptr;
+    switch (row.coding) {
+        case ExifCoding::integer:
+            Store(field, row.size, IntegerValue(entry));
             break;
-        case 0x0002:
-            RationalTimes(entry, 1, r.imgLowT);
-            break;
-        case 0x0003:
-            RationalTimes(entry, 100, r.emissivity);
-            break;
-        case 0x0004:
-            RationalTimes(entry, 1, r.hFoVTenths);
-            break;
-        case 0x0005:
-            RationalTimes(entry, 1, r.tMax);
-            break;
-        case 0x0006:
-            RationalTimes(entry, 1, r.tMin);
-            break;
-        case 0x0007:
-            CopyIdentifier(entry, r.groupID, r.groupIDPos);
-            break;
-        case 0x0008:
-            CopyIdentifier(entry, r.siteID, r.siteIDPos);
-            break;
-        case 0x000A:
-            r.radiometricKind = IntegerValue(entry);
-            break;
-        case 0x000B:
-            r.stitchX = static_cast<std::int32_t>(IntegerValue(entry));
-            break;
-        case 0x000C:
-            r.stitchY = static_cast<std::int32_t>(IntegerValue(entry));
-            break;
-        case 0x000D:
-            r.stitchSeqID = static_cast<std::int32_t>(IntegerValue(entry));
-            break;
-        case 0x000E:
-            r.stitchLast = IntegerValue(entry) != 0;
-            // The in-place patch writes the flag as a little-endian 32-bit number: a flag stored in another
-            // order or width would come out as another value, so its place is not kept for the patch.
-            r.stitchLastPos =
-                !mBigEndian && (entry.type == 4 || entry.type == 9) ? mTiffPosition + entry.position + 8 : 0;
-            break;
-        case 0x000F: {
-            auto zoom = static_cast<std::int32_t>(r.zoom);
-            RationalTimes(entry, 1000, zoom);
-            r.zoom = static_cast<std::uint32_t>(zoom);
-            break;
-        }
-        case 0x0010:
-            r.zoomPanX = static_cast<std::int32_t>(IntegerValue(entry));
-            break;
-        case 0x0011:
-            r.zoomPanY = static_cast<std::int32_t>(IntegerValue(entry));
-            break;
-        case 0x0012:
-            r.zoomActive = IntegerValue(entry) != 0;
-            break;
-        case 0x0013:
-            RationalTimes(entry, 1000, r.zoomRotate);
-            break;
-        case 0x010E:
-            ReadDescription(entry);
-            break;
-        case 0x0110:
-            CopyInlineOrText(entry, r.model, sizeof(r.model) - 1);
-            break;
-        case 0x0112:
-            r.orientation = static_cast<std::uint16_t>(IntegerValue(entry));
-            break;
-        case 0x0132:
-            if (entry.Outside()) {
-                CopyText(entry, r.dateTime, sizeof(r.dateTime) - 1);
-            } else {
-                r.dateTime[0] = 0;
+        case ExifCoding::flag: {
+            field[0] = IntegerValue(entry) != 0;
+            if (row.position != exif::kNoField) {
+                // The in-place patch writes the flag as a little-endian 32-bit number: a flag stored in
+                // another order or width would come out as another value, so its place is not kept for the
+                // patch.
+                const std::uint64_t at = !mBigEndian && (entry.type == 4 || entry.type == 9)
+                                             ? mTiffPosition + entry.position + 8
+                                             : 0;
+                std::memcpy(reinterpret_cast<unsigned char*>(&mRecord) + row.position, &at, sizeof(at));
             }
             break;
-        case 0x0201:
-            mThumbnailOffset = IntegerValue(entry);
+        }
+        case ExifCoding::rational:
+        case ExifCoding::reciprocal: {
+            std::int32_t value = 0;
+            std::memcpy(&value, field, sizeof(value));
+            RationalTimes(entry, row.scale, value);
+            std::memcpy(field, &value, sizeof(value));
             break;
-        case 0x0202:
-            mThumbnailLength = IntegerValue(entry);
+        }
+        case ExifCoding::scaledFloat: {
+            std::uint32_t numerator = 0;
+            std::uint32_t denominator = 0;
+            if (entry.Outside() && Rational(entry.valuePosition, numerator, denominator) && numerator != 0 &&
+                denominator != 0) {
+                const double quotient = static_cast<double>(numerator) / denominator;
+                if (row.size == sizeof(float)) {
+                    const auto single = static_cast<float>(quotient);
+                    std::memcpy(field, &single, sizeof(single));
+                } else {
+                    std::memcpy(field, &quotient, sizeof(quotient));
+                }
+            }
             break;
-        case 0x829A:
-            RationalTimes(entry, 10000, r.exposure);
+        }
+        case ExifCoding::degrees: {
+            const double degrees = Degrees(entry);
+            std::memcpy(field, &degrees, sizeof(degrees));
+            return true;
+        }
+        case ExifCoding::timeOfDay: {
+            const std::uint32_t time = TimeOfDay(entry);
+            std::memcpy(field, &time, sizeof(time));
             break;
-        case 0x8769:
+        }
+        case ExifCoding::text:
+            CopyInlineOrText(entry, text, row.size - 1u);
+            break;
+        case ExifCoding::fixedText:
+            if (entry.Outside()) {
+                CopyText(entry, text, row.size - 1u);
+            } else {
+                text[0] = 0;
+            }
+            break;
+        case ExifCoding::wholeText:
+            ReadDescription(entry, text, row.size);
+            break;
+        case ExifCoding::identifier:
+            CopyIdentifier(entry, text, row.size - 1u,
+                           reinterpret_cast<unsigned char*>(&mRecord) + row.position);
+            break;
+        case ExifCoding::inlineBytes:
+            if (valueField != nullptr) {
+                std::memcpy(field, valueField, row.scale);
+                std::memset(field + row.scale, 0, row.size - row.scale);
+            }
+            break;
+        case ExifCoding::utf16:
+            ReadComment(entry, field);
+            break;
+        case ExifCoding::exifIfdOffset:
             WalkIfd(IntegerValue(entry), false, depth + 1);
             break;
-        case 0x8825:
+        case ExifCoding::gpsIfdOffset:
             WalkIfd(IntegerValue(entry), true, depth + 1);
             break;
-        case 0x9206:
-            RationalTimes(entry, 100, r.subjectDistance);
-            break;
-        case 0x920A:
-            RationalTimes(entry, 10, r.focalLength);
-            break;
-        case 0x927C:
+        case ExifCoding::makerNoteIfd:
             if (entry.Outside()) {
                 WalkIfd(entry.valueField, false, depth + 1);
             }
             break;
-        case 0x9C9C:
-            ReadComment(entry);
+        case ExifCoding::thumbnailOffset:
+            mThumbnailOffset = IntegerValue(entry);
             break;
-        case 0xA404:
-            RationalTimes(entry, 10, r.digitalZoom);
+        case ExifCoding::thumbnailLength:
+            mThumbnailLength = IntegerValue(entry);
             break;
-        case 0xA420:
-            CopyIdentifier(entry, r.imageID, r.imageIDPos);
-            break;
-        default:
+        default:  // constants, the maker data and the write input: nothing the reader keeps
             break;
     }
+    return false;
 }
 
 namespace {

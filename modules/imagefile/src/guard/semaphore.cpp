@@ -1,4 +1,4 @@
-#include <imagefile/prot_rsc.h>
+#include <imagefile/semaphore.h>
 
 #include <vexo/platform/syslog.h>
 

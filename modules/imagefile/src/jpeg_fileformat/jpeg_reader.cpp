@@ -14,7 +14,7 @@
 
 #include <jerror.h>
 
-#include <imagefile/qvz_fileformat.h>
+#include <imagefile/qvz/qvz_fileformat.h>
 #include <vexo/failure_log.h>
 
 namespace VEXO {

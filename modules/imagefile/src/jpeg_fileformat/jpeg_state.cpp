@@ -7,6 +7,7 @@
 
 #include <jerror.h>
 
+#include <imagefile/jpeg_view/decoder_limits.h>
 #include <vexo/failure_log.h>
 
 namespace VEXO {

@@ -14,7 +14,7 @@
 #include <jerror.h>
 
 #include <imagefile/exif_writer.h>
-#include <imagefile/qvz_fileformat.h>
+#include <imagefile/qvz/qvz_fileformat.h>
 #include <morva/log.h>
 #include <vexo/failure_log.h>
 

@@ -2,7 +2,7 @@
 // The converters call the row source, which may leave through the JPEG library's error exit, so they hold
 // nothing that needs destroying.
 
-#include <imagefile/jpeg_view.h>
+#include <imagefile/jpeg_view/row_converters.h>
 
 #include <algorithm>
 #include <cstring>
@@ -105,44 +105,6 @@ void ReduceRow(unsigned char* out, std::uint32_t columns, const Placement& place
 
 }  // namespace
 
-unsigned ChooseScaleDenominator(std::uint32_t pictureWidth, std::uint32_t pictureHeight, std::uint32_t width,
-                                std::uint32_t height, bool fit, unsigned start) {
-    unsigned d = std::clamp(start, 1u, kMaxScaleDenominator);
-    const std::uint64_t W = pictureWidth;
-    const std::uint64_t H = pictureHeight;
-    const std::uint64_t w = width;
-    const std::uint64_t h = height;
-    const auto larger = [&](unsigned denominator) {
-        if (fit) {
-            const float scaledW = static_cast<float>(W) / static_cast<float>(denominator);
-            const float scaledH = static_cast<float>(H) / static_cast<float>(denominator);
-            return scaledW > 2.0F * static_cast<float>(w) && scaledH > 2.0F * static_cast<float>(h);
-        }
-        const std::uint64_t sw = W / denominator;
-        const std::uint64_t sh = H / denominator;
-        return 10 * sw > 18 * w || 10 * sh > 18 * h || 10 * sw * sh > 22 * w * h;
-    };
-    while (d * 2 <= kMaxScaleDenominator && larger(d)) {
-        d *= 2;
-    }
-    return d;
-}
-
-JpegFinalStep ChooseFinalStep(std::uint32_t outputWidth, std::uint32_t outputHeight, std::uint32_t width,
-                              std::uint32_t height) {
-    const std::uint64_t ow = outputWidth;
-    const std::uint64_t oh = outputHeight;
-    const std::uint64_t w = width;
-    const std::uint64_t h = height;
-    if (10 * ow > 13 * w || 10 * oh > 13 * h || 10 * ow * oh > 14 * w * h) {
-        return JpegFinalStep::threeToTwo;
-    }
-    if (ow > w / 2 || oh > h / 2) {
-        return JpegFinalStep::oneToOne;
-    }
-    return JpegFinalStep::oneToTwo;
-}
-
 void ConvertImage1to1(unsigned char* pixels, std::uint32_t rows, std::uint32_t columns, int& offsetX,
                       int& offsetY, JPEG_ROW_SOURCE_T& source) {
     const Placement vertical = PlaceOneToOne(source.height, rows);
@@ -234,42 +196,6 @@ void ConvertImage1to2(unsigned char* pixels, std::uint32_t rows, std::uint32_t c
         }
     }
     FillBlankRows(pixels, y, rows, columns, source.blank);
-}
-
-GEOMETRIC_INFO_T MakeDecodedInfo(std::uint16_t width, std::uint16_t height) {
-    GEOMETRIC_INFO_T info{};
-    info.pixelSize = 3;
-    info.imageWidth = width;
-    info.imageHeight = height;
-    info.lastValidX = static_cast<std::uint16_t>(width > 0 ? width - 1 : 0);
-    info.lastValidY = static_cast<std::uint16_t>(height > 0 ? height - 1 : 0);
-    return info;
-}
-
-std::uint32_t ThumbnailWidth(std::uint32_t thumbnailHeight, std::uint32_t width, std::uint32_t height) {
-    if (height == 0) {
-        return 0;
-    }
-    const std::uint64_t scaled = std::uint64_t{thumbnailHeight} * width / height;
-    return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(scaled, 1, 0xFFFFFFFFu));
-}
-
-void SampleThumbnail(const unsigned char* pixels, std::uint32_t width, std::uint32_t height,
-                     unsigned char* thumbnail, std::uint32_t thumbnailWidth, std::uint32_t thumbnailHeight) {
-    if (width == 0 || height == 0 || thumbnailHeight == 0) {
-        return;
-    }
-    // The scale in 1/1024, rounded up, so that no sample lies beyond the picture.
-    const std::uint64_t scale = (std::uint64_t{thumbnailHeight} * 1024 + height - 1) / height;
-    unsigned char* out = thumbnail;
-    for (std::uint32_t y = 0; y < thumbnailHeight; ++y) {
-        const std::uint64_t sy = std::min<std::uint64_t>(std::uint64_t{y} * 1024 / scale, height - 1);
-        const unsigned char* row = pixels + sy * width * kPixel;
-        for (std::uint32_t x = 0; x < thumbnailWidth; ++x, out += kPixel) {
-            const std::uint64_t sx = std::min<std::uint64_t>(std::uint64_t{x} * 1024 / scale, width - 1);
-            std::memcpy(out, row + sx * kPixel, kPixel);
-        }
-    }
 }
 
 }  // namespace VEXO

@@ -7,6 +7,8 @@
 #include <csetjmp>
 #include <new>
 
+#include <imagefile/jpeg_view/decoder_limits.h>
+#include <imagefile/jpeg_view/thumbnail_sampling.h>
 #include <vexo/failure_log.h>
 
 namespace VEXO {

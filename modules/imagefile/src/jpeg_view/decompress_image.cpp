@@ -8,6 +8,10 @@
 #include <cstring>
 
 #include <imagefile/color_space.h>
+#include <imagefile/jpeg_view/decoded_view.h>
+#include <imagefile/jpeg_view/decoder_limits.h>
+#include <imagefile/jpeg_view/row_converters.h>
+#include <imagefile/jpeg_view/scale_choice.h>
 #include <imagefile/pixel_transform.h>
 
 namespace VEXO {

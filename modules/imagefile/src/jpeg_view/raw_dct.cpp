@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include <imagefile/jpeg_view/decoder_limits.h>
 namespace VEXO {
 
 RESULT CJPEGfileFormat::GetRawDCT(unsigned char** block, unsigned& size, jpeg_decompress_struct* cinfo) {

@@ -7,6 +7,8 @@
 #include <new>
 
 #include <imagefile/image_buffer.h>
+#include <imagefile/jpeg_view/decoded_view.h>
+#include <imagefile/jpeg_view/decoder_limits.h>
 #include <vexo/failure_log.h>
 
 namespace VEXO {

@@ -11,25 +11,19 @@
 
 #include <imagefile/color_space.h>
 #include <imagefile/image_buffer.h>
+#include <imagefile/jpeg_segments.h>
+#include <imagefile/jpeg_view/decoded_view.h>
+#include <imagefile/jpeg_view/decoder_limits.h>
 #include <imagefile/pixel_codec.h>
 #include <imagefile/pixel_transform.h>
-#include <imagefile/qvz_format.h>
+#include <imagefile/qvz/qvz_format.h>
 #include <vexo/failure_log.h>
 
 namespace VEXO {
 
 namespace {
 
-constexpr unsigned char kMarker = 0xFF;
-constexpr unsigned char kStartOfImage = 0xD8;
-constexpr unsigned char kEndOfImage = 0xD9;
-constexpr unsigned char kStartOfScan = 0xDA;
-constexpr unsigned char kJpegLsFrame = 0xF7;
 constexpr std::uint16_t kJpegLsSubTag = 4;
-
-bool StandaloneMarker(unsigned char marker) {
-    return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
-}
 
 // The stream from the current position to the end, behind room for a block record.
 std::unique_ptr<unsigned char[]> ReadWhole(std::istream& in, std::uint64_t& length, RESULT& error) {
@@ -81,63 +75,6 @@ unsigned char* WidenGrey(const unsigned char* block, std::uint64_t pixels, GEOME
 }
 
 }  // namespace
-
-RESULT WalkJpegSegments(const unsigned char* stream, std::size_t length,
-                        morva::function_ref<bool(unsigned char, std::size_t, std::size_t)> visit) {
-    if (stream == nullptr || length < 2 || stream[0] != kMarker || stream[1] != kStartOfImage) {
-        return ERR_BAD_DATA;
-    }
-    std::size_t position = 2;
-    while (position + 1 < length) {
-        if (stream[position] != kMarker) {
-            return ERR_BAD_DATA;
-        }
-        const unsigned char marker = stream[position + 1];
-        position += 2;
-        if (marker == kMarker) {
-            --position;  // fill byte
-            continue;
-        }
-        if (StandaloneMarker(marker)) {
-            continue;
-        }
-        if (marker == kEndOfImage || position + 2 > length) {
-            return ERR_BAD_DATA;
-        }
-        const std::size_t segment = std::size_t{stream[position]} << 8 | stream[position + 1];
-        if (segment < 2 || position + segment > length) {
-            return ERR_BAD_DATA;
-        }
-        if (visit(marker, position + 2, segment - 2)) {
-            return RES_OK;
-        }
-        if (marker == kStartOfScan) {
-            return ERR_BAD_DATA;
-        }
-        position += segment;
-    }
-    return ERR_BAD_DATA;
-}
-
-RESULT ReadJpegLsFrame(const unsigned char* stream, std::size_t length, JPEGLS_FRAME_T& frame) {
-    RESULT result = ERR_BAD_DATA;
-    const RESULT walked =
-        WalkJpegSegments(stream, length, [&](unsigned char marker, std::size_t offset, std::size_t size) {
-            if (marker != kJpegLsFrame) {
-                return false;
-            }
-            if (size >= 6) {
-                const unsigned char* p = stream + offset;
-                frame.bits = p[0];
-                frame.height = std::uint32_t{p[1]} << 8 | p[2];
-                frame.width = std::uint32_t{p[3]} << 8 | p[4];
-                frame.components = p[5];
-                result = RES_OK;
-            }
-            return true;
-        });
-    return walked == RES_OK ? result : walked;
-}
 
 RESULT CJPEGfileFormat::ViewJPEGLS(CImageBuffer& buffer, std::istream& in) {
     std::uint64_t length = 0;

@@ -7,7 +7,7 @@
 #include <list>
 #include <vector>
 
-#include <imagefile/qvz_format.h>
+#include <imagefile/qvz/qvz_format.h>
 #include <morva/span.h>
 
 namespace morva::qvz {

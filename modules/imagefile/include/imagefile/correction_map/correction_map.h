@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <iosfwd>
 
-#include <imagefile/qvz_format.h>
+#include <imagefile/qvz/qvz_format.h>
 #include <imagefile/vexo_rect.h>
 #include <vexo/result_codes.h>
 #include <vexo/text.h>

@@ -1,7 +1,7 @@
 // CMap in the container: the map is one part whose main tag is its type and whose data is a pixel block
 // (geometry record, then the elements).
 
-#include <imagefile/correction_map.h>
+#include <imagefile/correction_map/correction_map.h>
 
 #include <cstring>
 #include <istream>
@@ -14,7 +14,7 @@
 #include <imagefile/fileformat.h>
 #include <imagefile/geometric_info.h>
 #include <imagefile/image_buffer.h>
-#include <imagefile/qvz_fileformat.h>
+#include <imagefile/qvz/qvz_fileformat.h>
 #include <vexo/platform/syslog.h>
 
 namespace VEXO {

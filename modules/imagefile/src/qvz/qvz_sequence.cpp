@@ -2,7 +2,7 @@
 // chained by imageSize and their starts are kept in the buffer's type-16 table; version-100 images are taken
 // to be as long as the second one.
 
-#include <imagefile/qvz_fileformat.h>
+#include <imagefile/qvz/qvz_fileformat.h>
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // CMap storage, element access and element-wise operations.
 
-#include <imagefile/correction_map.h>
+#include <imagefile/correction_map/correction_map.h>
 
 #include <algorithm>
 #include <cmath>

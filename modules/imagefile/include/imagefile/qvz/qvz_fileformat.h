@@ -13,7 +13,7 @@
 #include <vector>
 
 #include <imagefile/fileformat.h>
-#include <imagefile/qvz_format.h>
+#include <imagefile/qvz/qvz_format.h>
 
 namespace VEXO {
 

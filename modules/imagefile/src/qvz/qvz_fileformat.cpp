@@ -1,7 +1,7 @@
 // Reading one container image: find its start, check header and index against the bytes the stream holds,
 // load (and decode) the blocks, then hand them to the image buffer as parts.
 
-#include <imagefile/qvz_fileformat.h>
+#include <imagefile/qvz/qvz_fileformat.h>
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Writing one container image: gather the buffer's parts, compress pixel blocks where the file mode asks,
 // lay the blocks out behind the index (4-byte aligned), then emit header, index and blocks.
 
-#include <imagefile/qvz_fileformat.h>
+#include <imagefile/qvz/qvz_fileformat.h>
 
 #include <cstring>
 #include <limits>

@@ -1,4 +1,4 @@
-#include <imagefile/jqd_fileformat.h>
+#include <imagefile/jqd/jqd_fileformat.h>
 
 #include <cstring>
 #include <fstream>
@@ -7,7 +7,7 @@
 #include <imagefile/image_buffer.h>
 #include <vexo/platform/syslog.h>
 
-#include "qvz_stream_io.h"
+#include "../qvz/qvz_stream_io.h"
 
 namespace VEXO {
 

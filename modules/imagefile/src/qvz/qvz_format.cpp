@@ -1,4 +1,4 @@
-#include <imagefile/qvz_format.h>
+#include <imagefile/qvz/qvz_format.h>
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include <iosfwd>
 #include <vector>
 
-#include <imagefile/qvz_format.h>
+#include <imagefile/qvz/qvz_format.h>
 
 namespace VEXO::qvzio {
 

@@ -1,7 +1,7 @@
 // CMap statistics over a region: averages, median with low and high fractions, standard deviation. The
 // region is clipped to the crop rectangle and to the map itself (the crop rectangle is not checked when set).
 
-#include <imagefile/correction_map.h>
+#include <imagefile/correction_map/correction_map.h>
 
 #include <cmath>
 #include <cstdint>
