@@ -147,6 +147,7 @@ protected:
 private:
     friend class CServerResourceTree;
     friend struct CServerResourceAccess;
+    friend RESULT AddChildAndOpen(CServerResource* parent, CServerResource* node, const USER_IDENT_T* user);
     struct ChildIndex;
 
     unsigned RightsFor(const USER_IDENT_T* user) const;
@@ -163,6 +164,8 @@ private:
     CServerResource* WalkLocked(std::string_view path) const;
     void LinkChildLocked(CServerResource* child, CServerResource* before);
     void UnlinkChildLocked(CServerResource* child);
+    // AddChild, opening the child (open) and hiding it from lookups (hidden) before the lock goes.
+    RESULT AttachChild(CServerResource* child, bool open, bool hidden);
     void AttachToTree(CServerResourceTree* tree);
     bool SubtreeOpenElsewhere(int allowedSelf) const;
     std::string AbsolutePathLocked() const;
@@ -196,9 +199,9 @@ private:
     CServerResource* mNextSibling = nullptr;
     int mChildCount = 0;
     std::unique_ptr<ChildIndex> mChildIndex;
-    // Set while Delete takes the node out: lookups and iteration no longer hand it out, so nobody opens it
-    // between the open-count check and the unlink.
-    bool mDeleting = false;
+    // Set while Delete takes the node out and while Create's hook decides on a new entry: lookups and
+    // iteration do not hand it out, so nobody opens a node that may be destroyed the next moment.
+    bool mHidden = false;
 };
 
 // Closes the node when set and nulls the pointer.

@@ -69,12 +69,15 @@ inline OpenedNode OpenOrAddChild(CResource* parent, const char* name, unsigned a
         return child;
     }
     auto* made = new CServerResource(CResourcePath(name), CResource::RES_ENTRY, attributes);
+    // Opened under the lock that links it: nobody can take it away before it is held.
     const RESULT added = AddChildAndOpen(server, made, nullptr);
+    if (added == RES_OK) {
+        child = OpenedNode(made);
+    } else if (added == ERR_RES_NOT_UNIQUE && parent->OpenChild(CResourcePath(name), child.out()) == RES_OK) {
+        return child;  // another thread added it meanwhile
+    }
     if (result != nullptr) {
         *result = added;
-    }
-    if (added == RES_OK) {
-        return OpenedNode(made);
     }
     return child;
 }

@@ -18,8 +18,9 @@ struct CServerResourceAccess {
     static CServerResource* FindChild(const CServerResource& parent, std::string_view name) {
         return parent.FindChildLocked(name);
     }
-    // Being taken out by Delete: not to be opened, built below or replaced.
-    static bool IsDeleting(const CServerResource& node) { return node.mDeleting; }
+    // Being taken out by Delete or not yet accepted by Create's hook: not to be opened, built below or
+    // replaced.
+    static bool IsHidden(const CServerResource& node) { return node.mHidden; }
     static CServerResource* Parent(const CServerResource& node) { return node.mParent; }
     static CServerResource* NextSibling(const CServerResource& node) { return node.mNextSibling; }
     static const std::string& Name(const CServerResource& node) { return node.mName; }

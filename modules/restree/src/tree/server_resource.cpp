@@ -121,18 +121,18 @@ CServerResource* CServerResource::FindChildLocked(std::string_view name) const {
 
 CServerResource* CServerResource::FindOpenableChildLocked(std::string_view name) const {
     CServerResource* child = FindChildLocked(name);
-    return child != nullptr && !child->mDeleting ? child : nullptr;
+    return child != nullptr && !child->mHidden ? child : nullptr;
 }
 
 CServerResource* CServerResource::OpenableForwardLocked(CServerResource* node) {
-    while (node != nullptr && node->mDeleting) {
+    while (node != nullptr && node->mHidden) {
         node = node->mNextSibling;
     }
     return node;
 }
 
 CServerResource* CServerResource::OpenableBackwardLocked(CServerResource* node) {
-    while (node != nullptr && node->mDeleting) {
+    while (node != nullptr && node->mHidden) {
         node = node->mPrevSibling;
     }
     return node;
@@ -401,11 +401,11 @@ RESULT CServerResource::CreateEntry(const std::string& name, CResource** entry, 
                                     RES_DEFAULT | RES_DELETE | inherited);
         child->SetOwnerUID(CallerUid(user));
         child->SetOwnerGID(CallerGid(user));
-        if (const RESULT added = AddChild(child, user); added != RES_OK) {
+        // Hidden until the hook accepts it: nobody else may open an entry that may yet be destroyed.
+        if (const RESULT added = AttachChild(child, true, true); added != RES_OK) {
             delete child;
             return added;
         }
-        child->Open();
     }
     RESULT result = RES_OK;
     {
@@ -415,14 +415,18 @@ RESULT CServerResource::CreateEntry(const std::string& name, CResource** entry, 
         }
         result = CreateImpl(child);
     }
-    if (result != RES_OK) {
-        {
-            const std::lock_guard lock(StructureLock());
+    {
+        const std::lock_guard lock(StructureLock());
+        if (result != RES_OK) {
             if (child->mParent == this) {
                 UnlinkChildLocked(child);
                 child->AttachToTree(nullptr);
             }
+        } else {
+            child->mHidden = false;
         }
+    }
+    if (result != RES_OK) {
         delete child;
         return result;
     }
@@ -456,7 +460,7 @@ RESULT CServerResource::Delete(RES_WAIT_T /*wait*/, unsigned /*waitMs*/, const U
         if (!tearDown && SubtreeOpenElsewhere(1)) {
             return ERR_RES_NOT_CLOSED;
         }
-        mDeleting = true;
+        mHidden = true;
         parent->Open();
     }
     const CResourcePath name(mName.c_str());
@@ -477,7 +481,7 @@ RESULT CServerResource::Delete(RES_WAIT_T /*wait*/, unsigned /*waitMs*/, const U
             parent->UnlinkChildLocked(this);
             AttachToTree(nullptr);
         }
-        mDeleting = false;
+        mHidden = false;
     }
     if (mKind == RES_INDEX) {
         parent->IndexChildPostDelete(name);
@@ -854,6 +858,10 @@ void CServerResource::InhibitSynchronousSubscriptions(bool on) {
 }
 
 RESULT CServerResource::AddChild(CServerResource* child, const USER_IDENT_T* /*user*/) {
+    return AttachChild(child, false, false);
+}
+
+RESULT CServerResource::AttachChild(CServerResource* child, bool open, bool hidden) {
     if (child == nullptr || child == this || !IsValidName(child->mName)) {
         return ERR_BAD_PARAMETER;
     }
@@ -873,6 +881,11 @@ RESULT CServerResource::AddChild(CServerResource* child, const USER_IDENT_T* /*u
         }
         LinkChildLocked(child, nullptr);
         child->AttachToTree(mTree.load());
+        child->mHidden = hidden;
+        // Opened before the lock goes, so that nobody can delete it in between.
+        if (open) {
+            child->Open();
+        }
     }
     if ((child->GetAttr() & RES_SYNC) != 0) {
         child->SyncFromRegistry();
@@ -1004,10 +1017,15 @@ RESULT AddChild(CServerResource* parent, CServerResource* node, const CResource:
     return result;
 }
 
-RESULT AddChildAndOpen(CServerResource* parent, CServerResource* node, const CResource::USER_IDENT_T* user) {
-    const RESULT result = AddChild(parent, node, user);
-    if (result == RES_OK) {
-        node->Open();
+RESULT AddChildAndOpen(CServerResource* parent, CServerResource* node,
+                       const CResource::USER_IDENT_T* /*user*/) {
+    if (parent == nullptr) {
+        delete node;
+        return ERR_BAD_POINTER;
+    }
+    const RESULT result = parent->AttachChild(node, true, false);
+    if (result != RES_OK) {
+        delete node;
     }
     return result;
 }

@@ -85,7 +85,7 @@ CServerResource* ReloadTransaction::WalkCreating(const Record& record, std::size
     CServerResource* node = &mBase;
     for (std::size_t i = 0; i < levels; ++i) {
         CServerResource* child = Access::FindChild(*node, record.path[i]);
-        if (child != nullptr && Access::IsDeleting(*child)) {
+        if (child != nullptr && Access::IsHidden(*child)) {
             return nullptr;
         }
         node = child != nullptr ? child : Create(*node, record.path[i], CResource::RES_ENTRY, nullptr);
@@ -106,7 +106,7 @@ RESULT ReloadTransaction::Apply(const Record& record) {
         }
         const std::string& name = record.path.back();
         CServerResource* existing = Access::FindChild(*parent, name);
-        if (existing != nullptr && Access::IsDeleting(*existing)) {
+        if (existing != nullptr && Access::IsHidden(*existing)) {
             return ERR_RES_NOT_CLOSED;
         }
         switch (record.kind) {
@@ -136,7 +136,7 @@ RESULT ReloadTransaction::ApplyValue(CServerResource& parent, const Record& reco
     {
         const std::lock_guard lock(Access::Structure(mBase));
         target = record.path.empty() ? &mBase : Access::FindChild(parent, record.path.back());
-        if (target == nullptr || Access::IsDeleting(*target)) {
+        if (target == nullptr || Access::IsHidden(*target)) {
             return ERR_RES_NO_KEY_MATCH;  // went away meanwhile
         }
         target->Open();
