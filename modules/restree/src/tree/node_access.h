@@ -21,8 +21,10 @@ struct CServerResourceAccess {
     // Being taken out by Delete or not yet accepted by Create's hook: not to be opened, built below or
     // replaced.
     static bool IsHidden(const CServerResource& node) { return node.mHidden; }
+    static void SetHidden(CServerResource& node, bool hidden) { node.mHidden = hidden; }
     static CServerResource* Parent(const CServerResource& node) { return node.mParent; }
     static CServerResource* NextSibling(const CServerResource& node) { return node.mNextSibling; }
+    static CServerResource* FirstChild(const CServerResource& node) { return node.mFirstChild; }
     static const std::string& Name(const CServerResource& node) { return node.mName; }
     // Links a detached node under parent, before `before` when that is still a child of parent.
     static void Link(CServerResource& parent, CServerResource& child, CServerResource* before) {
@@ -33,7 +35,6 @@ struct CServerResourceAccess {
         child.mParent->UnlinkChildLocked(&child);
         child.AttachToTree(nullptr);
     }
-    static bool OpenBelow(const CServerResource& node) { return node.SubtreeOpenElsewhere(0); }
     static RESULT ReadValue(CServerResource& node, CResourceValue& value) {
         const std::lock_guard lock(node.mNodeLock);
         value.TakeShape(node.mValue);
