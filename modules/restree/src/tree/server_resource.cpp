@@ -15,7 +15,7 @@ namespace VEXO {
 namespace {
 
 // Structure lock of nodes that belong to no tree yet (subtrees being built).
-std::recursive_mutex gDetachedStructure;
+morva::RecursiveMutex gDetachedStructure;
 std::atomic<bool> gInhibitSynchronous{false};
 
 bool IsFolderKind(CResource::RES_TYPE_T kind) {
@@ -44,6 +44,8 @@ std::uint16_t CallerGid(const CResource::USER_IDENT_T* user) {
 
 }  // namespace
 
+CTreeStructureLock gTreeStructure;
+
 CServerResource::CServerResource(const CResourcePath& name, RES_TYPE_T kind, unsigned attributes)
     : mName(name.AsChar()), mKind(kind), mAttr(ExpandAttributes(attributes, kind)) {}
 
@@ -59,7 +61,7 @@ CServerResource::~CServerResource() {
         // Destroyed without Delete: leave no dangling pointer behind in the parent.
         std::string path;
         {
-            const std::lock_guard lock(StructureLock());
+            const morva::MutexLock lock(StructureLock());
             path = AbsolutePathLocked();
             if (mParent != nullptr) {
                 mParent->UnlinkChildLocked(this);
@@ -86,7 +88,7 @@ CServerResource::~CServerResource() {
     }
 }
 
-std::recursive_mutex& CServerResource::StructureLock() const {
+morva::RecursiveMutex& CServerResource::StructureLock() const {
     CServerResourceTree* tree = mTree;
     return tree != nullptr ? tree->mStructure : gDetachedStructure;
 }
@@ -111,7 +113,7 @@ RESULT CServerResource::CheckUsable() const {
     if (mOpenCount.load() <= 0) {
         return ERR_RES_NOT_OPEN;
     }
-    const std::lock_guard lock(StructureLock());
+    const morva::MutexLock lock(StructureLock());
     return mTree != nullptr ? RES_OK : ERR_RES_NOT_IN_TREE;
 }
 
@@ -243,12 +245,12 @@ RESULT CServerResource::Get(CResourceValue& value, const USER_IDENT_T* user) con
     }
     if ((GetAttr() & RES_NO_IMPL_LOCK) != 0) {
         {
-            const std::lock_guard lock(mNodeLock);
+            const morva::MutexLock lock(mNodeLock);
             value.TakeShape(mValue);
         }
         return GetImpl(value);
     }
-    const std::lock_guard lock(mNodeLock);
+    const morva::MutexLock lock(mNodeLock);
     value.TakeShape(mValue);
     return GetImpl(value);
 }
@@ -271,7 +273,7 @@ RESULT CServerResource::DoSet(const CResourceValue& value, NOTIFY_T first, NOTIF
         return ERR_UNSUPPORTED;
     }
     {
-        const std::lock_guard lock(mNodeLock);
+        const morva::MutexLock lock(mNodeLock);
         const auto ownType = mValue.Type();
         if ((mKind != RES_VALUE && ownType == CResourceValue::RES_VAL_NONE) ||
             (ownType != CResourceValue::RES_VAL_NONE && value.Type() != ownType)) {
@@ -302,7 +304,7 @@ RESULT CServerResource::DoSet(const CResourceValue& value, NOTIFY_T first, NOTIF
         if (result == RES_OK) {
             mAttr.fetch_and(~RES_DEFAULT_HINTED);
             if (changed) {
-                const std::lock_guard shapeLock(mNodeLock);
+                const morva::MutexLock shapeLock(mNodeLock);
                 stored.TakeShape(mValue);
                 if (GetImpl(stored) != RES_OK) {
                     stored = incoming;
@@ -341,7 +343,7 @@ void CServerResource::NotifyChange(RES_TRIGGER_CAUSE_T cause, const CResourceVal
         if ((attributes & RES_NOTIFY_PARENT) != 0) {
             CServerResource* parent = nullptr;
             {
-                const std::lock_guard lock(StructureLock());
+                const morva::MutexLock lock(StructureLock());
                 parent = mParent;
                 if (parent != nullptr) {
                     parent->Open();
@@ -388,8 +390,9 @@ RESULT CServerResource::CreateEntry(const std::string& name, CResource** entry, 
     }
     const unsigned inherited = GetAttr() & (RES_SUBSCR | RES_NOTIFY_PARENT);
     auto* child = static_cast<CServerResource*>(nullptr);
+    std::string createdAs;
     {
-        const std::lock_guard lock(StructureLock());
+        const morva::MutexLock lock(StructureLock());
         std::string childName = name;
         for (unsigned index = 0; childName.empty(); ++index) {
             const std::string candidate = std::to_string(index);
@@ -397,12 +400,13 @@ RESULT CServerResource::CreateEntry(const std::string& name, CResource** entry, 
                 childName = candidate;
             }
         }
+        createdAs = childName;
         child = new CServerResource(CResourcePath(childName.c_str()), RES_INDEX,
                                     RES_DEFAULT | RES_DELETE | inherited);
         child->SetOwnerUID(CallerUid(user));
         child->SetOwnerGID(CallerGid(user));
         // Hidden until the hook accepts it: nobody else may open an entry that may yet be destroyed.
-        if (const RESULT added = AttachChild(child, true, true); added != RES_OK) {
+        if (const RESULT added = AttachChildLocked(child, true, true); added != RES_OK) {
             delete child;
             return added;
         }
@@ -416,7 +420,7 @@ RESULT CServerResource::CreateEntry(const std::string& name, CResource** entry, 
         result = CreateImpl(child);
     }
     {
-        const std::lock_guard lock(StructureLock());
+        const morva::MutexLock lock(StructureLock());
         if (result != RES_OK) {
             if (child->mParent == this) {
                 UnlinkChildLocked(child);
@@ -431,7 +435,7 @@ RESULT CServerResource::CreateEntry(const std::string& name, CResource** entry, 
         return result;
     }
     *entry = child;
-    const CResourceValue createdName(child->mName.c_str());
+    const CResourceValue createdName(createdAs.c_str());
     NotifyChange(RES_CAUSE_CREATE, &createdName, RES_NOTIFY, RES_NO_NOTIFY, 0, 0);
     CServerResourceTree* tree = mTree;
     if (tree != nullptr && child->IsPersistentToRoot()) {
@@ -449,8 +453,9 @@ RESULT CServerResource::Delete(RES_WAIT_T /*wait*/, unsigned /*waitMs*/, const U
     }
     CServerResource* parent = nullptr;
     CServerResourceTree* tree = mTree;
+    CResourcePath name;
     {
-        const std::lock_guard lock(StructureLock());
+        const morva::MutexLock lock(StructureLock());
         parent = mParent;
         if (parent == nullptr) {
             return ERR_UNSUPPORTED;  // the root stays
@@ -462,20 +467,20 @@ RESULT CServerResource::Delete(RES_WAIT_T /*wait*/, unsigned /*waitMs*/, const U
         }
         mHidden = true;
         parent->Open();
+        name = mName.c_str();
     }
-    const CResourcePath name(mName.c_str());
     if (mKind == RES_INDEX) {
         parent->IndexChildPreDelete(name);
     }
     PrepareTearDown(user);
     {
-        const std::lock_guard lock(mNodeLock);
+        const morva::MutexLock lock(mNodeLock);
         DeleteImpl();
     }
     const bool journaled = tree != nullptr && IsPersistentToRoot();
     std::string path;
     {
-        const std::lock_guard lock(StructureLock());
+        const morva::MutexLock lock(StructureLock());
         path = AbsolutePathLocked();
         if (mParent == parent) {
             parent->UnlinkChildLocked(this);
@@ -486,7 +491,7 @@ RESULT CServerResource::Delete(RES_WAIT_T /*wait*/, unsigned /*waitMs*/, const U
     if (mKind == RES_INDEX) {
         parent->IndexChildPostDelete(name);
     }
-    const CResourceValue deletedName(mName.c_str());
+    const CResourceValue deletedName(name.AsChar());
     parent->NotifyChange(RES_CAUSE_DELETE, &deletedName, RES_NOTIFY, RES_NO_NOTIFY, 0, 0);
     parent->Close();
     if (journaled) {
@@ -501,7 +506,7 @@ RESULT CServerResource::DeleteAll(RES_WAIT_T wait, unsigned waitMs, const USER_I
     }
     std::vector<CServerResource*> children;
     {
-        const std::lock_guard lock(StructureLock());
+        const morva::MutexLock lock(StructureLock());
         for (CServerResource* child = OpenableForwardLocked(mFirstChild); child != nullptr;
              child = OpenableForwardLocked(child->mNextSibling)) {
             child->Open();
@@ -536,7 +541,7 @@ RESULT CServerResource::SetName(const CResourcePath& name, RES_WAIT_T /*wait*/, 
     const bool journaled = tree != nullptr && IsPersistentToRoot();
     std::string oldPath;
     {
-        const std::lock_guard lock(StructureLock());
+        const morva::MutexLock lock(StructureLock());
         if (mName == name.AsChar()) {
             return RES_OK;
         }
@@ -574,7 +579,7 @@ RESULT CServerResource::SetAttr(unsigned bits, RES_RECURSIVE_T recursive, RES_OP
 RESULT CServerResource::ApplySetAttr(unsigned bits, RES_RECURSIVE_T recursive, RES_OPERATOR_T op) {
     std::vector<CServerResource*> nodes{this};
     if (recursive == RES_RECURSIVE) {
-        const std::lock_guard lock(StructureLock());
+        const morva::MutexLock lock(StructureLock());
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             for (CServerResource* child = nodes[i]->mFirstChild; child != nullptr;
                  child = child->mNextSibling) {
@@ -612,7 +617,7 @@ RESULT CServerResource::OpenChild(const CResourcePath& path, CResource** child, 
     if (rest.empty()) {
         return ERR_BAD_PARAMETER;
     }
-    const std::lock_guard lock(StructureLock());
+    const morva::MutexLock lock(StructureLock());
     CServerResource* node = this;
     while (!rest.empty()) {
         if (!node->IsOpenChildAllowed(user)) {
@@ -641,7 +646,7 @@ RESULT CServerResource::OpenChild(CHILD_INDEX_T which, CResource** child, const 
     if (!IsOpenChildAllowed(user)) {
         return ERR_PERMISSION_DENIED;
     }
-    const std::lock_guard lock(StructureLock());
+    const morva::MutexLock lock(StructureLock());
     CServerResource* node =
         which == RES_LAST_CHILD ? OpenableBackwardLocked(mLastChild) : OpenableForwardLocked(mFirstChild);
     if (node == nullptr) {
@@ -664,7 +669,7 @@ RESULT CServerResource::Iterate(CResource** next, const USER_IDENT_T* /*user*/) 
     if (const RESULT usable = CheckUsable(); usable != RES_OK) {
         return usable;
     }
-    const std::lock_guard lock(StructureLock());
+    const morva::MutexLock lock(StructureLock());
     CServerResource* sibling = OpenableForwardLocked(mNextSibling);
     if (sibling == nullptr) {
         *next = nullptr;
@@ -682,7 +687,7 @@ RESULT CServerResource::OpenParent(CResource** parent, const USER_IDENT_T* /*use
     if (const RESULT usable = CheckUsable(); usable != RES_OK) {
         return usable;
     }
-    const std::lock_guard lock(StructureLock());
+    const morva::MutexLock lock(StructureLock());
     if (mParent == nullptr) {
         return ERR_NOT_FOUND;
     }
@@ -705,7 +710,7 @@ RESULT CServerResource::Close() {
     }
     std::string path;
     {
-        const std::lock_guard lock(StructureLock());
+        const morva::MutexLock lock(StructureLock());
         path = AbsolutePathLocked();
     }
     SysLogExt::PrintF(2, "%s[%p](): ERR_ALREADY_CLOSED <= {numOpen:%d->%d, path=%s}", __PRETTY_FUNCTION__,
@@ -714,13 +719,13 @@ RESULT CServerResource::Close() {
 }
 
 RESULT CServerResource::GetName(CResourcePath& name) const {
-    const std::lock_guard lock(StructureLock());
+    const morva::MutexLock lock(StructureLock());
     name = mName.c_str();
     return RES_OK;
 }
 
 RESULT CServerResource::ValueType(CResourceValue::VALUE_TYPE_T& type) const {
-    const std::lock_guard lock(mNodeLock);
+    const morva::MutexLock lock(mNodeLock);
     if (mKind != RES_VALUE && mValue.Type() == CResourceValue::RES_VAL_NONE) {
         return ERR_RES_WRONG_TYPE;
     }
@@ -729,12 +734,12 @@ RESULT CServerResource::ValueType(CResourceValue::VALUE_TYPE_T& type) const {
 }
 
 int CServerResource::GetChildCount() const {
-    const std::lock_guard lock(StructureLock());
+    const morva::MutexLock lock(StructureLock());
     return mChildCount;
 }
 
 bool CServerResource::IsPersistentToRoot() const {
-    const std::lock_guard lock(StructureLock());
+    const morva::MutexLock lock(StructureLock());
     for (const CServerResource* node = this; node != nullptr; node = node->mParent) {
         if (!node->IsPersistent()) {
             return false;
@@ -814,7 +819,7 @@ RESULT CServerResource::RemoveCallbackSubscr(unsigned handle) {
 RESULT CServerResource::DumpSubscr() const {
     std::string path;
     {
-        const std::lock_guard lock(StructureLock());
+        const morva::MutexLock lock(StructureLock());
         path = AbsolutePathLocked();
     }
     for (const CSubscriber& subscriber : mSubscribers.Snapshot()) {
@@ -830,7 +835,7 @@ RESULT CServerResource::CallSubscr(RES_TRIGGER_CAUSE_T cause, RES_WAIT_T /*wait*
     CResourceValue value;
     bool haveValue = false;
     {
-        const std::lock_guard lock(mNodeLock);
+        const morva::MutexLock lock(mNodeLock);
         value.TakeShape(mValue);
         haveValue = GetImpl(value) == RES_OK;
     }
@@ -862,33 +867,40 @@ RESULT CServerResource::AddChild(CServerResource* child, const USER_IDENT_T* /*u
 }
 
 RESULT CServerResource::AttachChild(CServerResource* child, bool open, bool hidden) {
-    if (child == nullptr || child == this || !IsValidName(child->mName)) {
-        return ERR_BAD_PARAMETER;
-    }
     {
-        const std::lock_guard lock(StructureLock());
-        if (child->mParent != nullptr ||
-            (child->mTree.load() != nullptr && child->mTree.load()->mRoot == child)) {
-            return ERR_BAD_PARAMETER;
-        }
-        for (const CServerResource* node = this; node != nullptr; node = node->mParent) {
-            if (node == child) {
-                return ERR_BAD_PARAMETER;  // would make a cycle
-            }
-        }
-        if (FindChildLocked(child->mName) != nullptr) {
-            return ERR_RES_NOT_UNIQUE;
-        }
-        LinkChildLocked(child, nullptr);
-        child->AttachToTree(mTree.load());
-        child->mHidden = hidden;
-        // Opened before the lock goes, so that nobody can delete it in between.
-        if (open) {
-            child->Open();
+        const morva::MutexLock lock(StructureLock());
+        if (const RESULT attached = AttachChildLocked(child, open, hidden); attached != RES_OK) {
+            return attached;
         }
     }
     if ((child->GetAttr() & RES_SYNC) != 0) {
         child->SyncFromRegistry();
+    }
+    return RES_OK;
+}
+
+RESULT CServerResource::AttachChildLocked(CServerResource* child, bool open, bool hidden) {
+    if (child == nullptr || child == this || !IsValidName(child->mName)) {
+        return ERR_BAD_PARAMETER;
+    }
+    if (child->mParent != nullptr ||
+        (child->mTree.load() != nullptr && child->mTree.load()->mRoot == child)) {
+        return ERR_BAD_PARAMETER;
+    }
+    for (const CServerResource* node = this; node != nullptr; node = node->mParent) {
+        if (node == child) {
+            return ERR_BAD_PARAMETER;  // would make a cycle
+        }
+    }
+    if (FindChildLocked(child->mName) != nullptr) {
+        return ERR_RES_NOT_UNIQUE;
+    }
+    LinkChildLocked(child, nullptr);
+    child->AttachToTree(mTree.load());
+    child->mHidden = hidden;
+    // Opened before the lock goes, so that nobody can delete it in between.
+    if (open) {
+        child->Open();
     }
     return RES_OK;
 }
@@ -900,7 +912,7 @@ void CServerResource::SyncFromRegistry() {
     }
     CServerResource* stored = nullptr;
     {
-        const std::lock_guard lock(StructureLock());
+        const morva::MutexLock lock(StructureLock());
         const std::string path = AbsolutePathLocked();
         CServerResource* registry = tree->mRoot->FindOpenableChildLocked("registry");
         stored = registry != nullptr && registry != this ? registry->WalkLocked(path) : nullptr;
@@ -911,7 +923,7 @@ void CServerResource::SyncFromRegistry() {
     }
     CResourceValue value;
     {
-        const std::lock_guard lock(stored->mNodeLock);
+        const morva::MutexLock lock(stored->mNodeLock);
         value.TakeShape(stored->mValue);
         if (stored->GetImpl(value) != RES_OK) {
             value.SetType(CResourceValue::RES_VAL_NONE);
@@ -919,7 +931,7 @@ void CServerResource::SyncFromRegistry() {
     }
     stored->Close();
     if (value.Type() != CResourceValue::RES_VAL_NONE) {
-        const std::lock_guard lock(mNodeLock);
+        const morva::MutexLock lock(mNodeLock);
         if (mValue.Type() == value.Type()) {
             bool changed = true;
             SetImpl(value, changed);
@@ -930,7 +942,7 @@ void CServerResource::SyncFromRegistry() {
 RESULT CServerResource::PrepareTearDown(const USER_IDENT_T* /*user*/) {
     std::vector<CServerResource*> nodes{this};
     {
-        const std::lock_guard lock(StructureLock());
+        const morva::MutexLock lock(StructureLock());
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             for (CServerResource* child = nodes[i]->mFirstChild; child != nullptr;
                  child = child->mNextSibling) {
@@ -939,14 +951,14 @@ RESULT CServerResource::PrepareTearDown(const USER_IDENT_T* /*user*/) {
         }
     }
     for (CServerResource* node : nodes) {
-        const std::lock_guard lock(node->mNodeLock);
+        const morva::MutexLock lock(node->mNodeLock);
         node->PrepareTearDownImpl();
     }
     return RES_OK;
 }
 
 CResourceTree* CServerResource::GetTree() const {
-    const std::lock_guard lock(StructureLock());
+    const morva::MutexLock lock(StructureLock());
     return mTree.load();
 }
 
@@ -961,14 +973,15 @@ RESULT CServerResource::Unlock() const {
 }
 
 RESULT CServerResource::GetImpl(CResourceValue& value) const {
-    if (mKind != RES_VALUE && mValue.Type() == CResourceValue::RES_VAL_NONE) {
+    const CResourceValue& stored = StoredValue();
+    if (mKind != RES_VALUE && stored.Type() == CResourceValue::RES_VAL_NONE) {
         return ERR_RES_WRONG_TYPE;
     }
-    return value.Set(mValue, true);
+    return value.Set(stored, true);
 }
 
 RESULT CServerResource::SetImpl(CResourceValue& value, bool& /*changed*/) {
-    return mValue.Set(value, false);
+    return StoredValue().Set(value, false);
 }
 
 RESULT CServerResource::CreateImpl(CServerResource* /*entry*/) {

@@ -56,12 +56,14 @@ private:
     };
 
     CServerResource* Create(CServerResource& parent, const std::string& name, CResource::RES_TYPE_T kind,
-                            const CResourceValue* value, unsigned extra = 0);
-    CServerResource* WalkCreating(const Record& record, std::size_t levels);
+                            const CResourceValue* value, unsigned extra = 0) MORVA_REQUIRES(gTreeStructure);
+    CServerResource* WalkCreating(const Record& record, std::size_t levels) MORVA_REQUIRES(gTreeStructure);
     RESULT ApplyValue(CServerResource& parent, const Record& record);
-    RESULT ApplyDelete(CServerResource& parent, const Record& record);
+    RESULT ApplyDelete(CServerResource& parent, const Record& record) MORVA_REQUIRES(gTreeStructure);
     // Hidden by another operation (being deleted or created), not by this transaction.
-    bool Busy(const CServerResource& node) const { return Access::IsHidden(node) && !mMade.contains(&node); }
+    bool Busy(const CServerResource& node) const MORVA_REQUIRES(gTreeStructure) {
+        return Access::IsHidden(node) && !mMade.contains(&node);
+    }
     // Opens node for the transaction; under the structure lock.
     void Hold(CServerResource* node) {
         node->Open();
@@ -74,9 +76,9 @@ private:
         }
     }
     // Anybody besides this transaction holds a node of the subtree open.
-    bool OpenElsewhere(const CServerResource& node) const;
+    bool OpenElsewhere(const CServerResource& node) const MORVA_REQUIRES(gTreeStructure);
     // Forgets the holds and marks in a subtree about to be destroyed.
-    void Forget(CServerResource& node);
+    void Forget(CServerResource& node) MORVA_REQUIRES(gTreeStructure);
     void ReleaseHolds();
 
     CServerResource& mBase;
@@ -89,7 +91,7 @@ private:
 };
 
 template <typename Visit>
-void ForSubtree(CServerResource& top, Visit visit) {
+void ForSubtree(CServerResource& top, Visit visit) MORVA_REQUIRES(gTreeStructure) {
     std::vector<CServerResource*> pending{&top};
     while (!pending.empty()) {
         CServerResource* node = pending.back();
@@ -164,7 +166,7 @@ RESULT ReloadTransaction::Apply(const Record& record) {
     }
     CServerResource* parent = nullptr;
     {
-        const std::lock_guard lock(Access::Structure(mBase));
+        const morva::MutexLock lock(Access::Structure(mBase));
         parent = WalkCreating(record, record.path.size() - 1);
         if (parent == nullptr) {
             return ERR_RES_NOT_CLOSED;
@@ -199,7 +201,7 @@ RESULT ReloadTransaction::Apply(const Record& record) {
 RESULT ReloadTransaction::ApplyValue(CServerResource& parent, const Record& record) {
     CServerResource* target = nullptr;
     {
-        const std::lock_guard lock(Access::Structure(mBase));
+        const morva::MutexLock lock(Access::Structure(mBase));
         target = record.path.empty() ? &mBase : Access::FindChild(parent, record.path.back());
         if (target == nullptr || Busy(*target)) {
             return ERR_RES_NO_KEY_MATCH;  // went away meanwhile
@@ -215,7 +217,7 @@ RESULT ReloadTransaction::ApplyValue(CServerResource& parent, const Record& reco
     if (result == RES_OK) {
         mUndo.push_back(std::move(undo));
     } else {
-        const std::lock_guard lock(Access::Structure(mBase));
+        const morva::MutexLock lock(Access::Structure(mBase));
         Unhold(target);
     }
     return result;
@@ -261,7 +263,7 @@ void ReloadTransaction::Rollback() {
         switch (it->kind) {
             case Undo::Kind::created: {
                 {
-                    const std::lock_guard lock(Access::Structure(mBase));
+                    const morva::MutexLock lock(Access::Structure(mBase));
                     if (Access::Parent(*it->node) != nullptr) {
                         Access::Unlink(*it->node);
                     }
@@ -277,21 +279,21 @@ void ReloadTransaction::Rollback() {
                 Access::SetAttrWord(*it->node, it->oldAttributes);
                 break;
             case Undo::Kind::detached: {
-                const std::lock_guard lock(Access::Structure(mBase));
+                const morva::MutexLock lock(Access::Structure(mBase));
                 Access::Link(*it->parent, *it->node, it->nextSibling);
                 break;
             }
         }
     }
     mUndo.clear();
-    const std::lock_guard lock(Access::Structure(mBase));
+    const morva::MutexLock lock(Access::Structure(mBase));
     ReleaseHolds();
 }
 
 void ReloadTransaction::Commit() {
     mDone = true;
     {
-        const std::lock_guard lock(Access::Structure(mBase));
+        const morva::MutexLock lock(Access::Structure(mBase));
         for (const CServerResource* node : mMade) {
             Access::SetHidden(*const_cast<CServerResource*>(node), false);
         }
@@ -303,7 +305,7 @@ void ReloadTransaction::Commit() {
                 CServerResource* parent = nullptr;
                 std::string name;
                 {
-                    const std::lock_guard lock(Access::Structure(mBase));
+                    const morva::MutexLock lock(Access::Structure(mBase));
                     parent = Access::Parent(*undo.node);
                     name = Access::Name(*undo.node);
                 }
@@ -319,7 +321,11 @@ void ReloadTransaction::Commit() {
             case Undo::Kind::attrChanged:
                 break;
             case Undo::Kind::detached: {
-                const CResourcePath name(Access::Name(*undo.node).c_str());
+                CResourcePath name;
+                {
+                    const morva::MutexLock lock(Access::Structure(mBase));
+                    name = Access::Name(*undo.node).c_str();
+                }
                 if (undo.node->Type() == CResource::RES_INDEX) {
                     undo.parent->IndexChildPreDelete(name);
                 }
@@ -330,7 +336,7 @@ void ReloadTransaction::Commit() {
                 }
                 Access::Notify(*undo.parent, CResource::RES_CAUSE_DELETE, &deleted);
                 {
-                    const std::lock_guard lock(Access::Structure(mBase));
+                    const morva::MutexLock lock(Access::Structure(mBase));
                     Forget(*undo.node);
                 }
                 delete undo.node;
@@ -339,7 +345,7 @@ void ReloadTransaction::Commit() {
         }
     }
     mUndo.clear();
-    const std::lock_guard lock(Access::Structure(mBase));
+    const morva::MutexLock lock(Access::Structure(mBase));
     ReleaseHolds();
 }
 
