@@ -3,15 +3,18 @@
 
 #include "tree_fixture.h"
 
+#include <vexo/opened_node.h>
 #include <vexo/streams.h>
 
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace treetest;
 using VEXO::CResourcePath;
+using VEXO::OpenedNode;
 using VEXO::RES_OK;
 
 namespace {
@@ -31,85 +34,72 @@ void RunTogether(const std::vector<std::function<void()>>& jobs) {
 }
 
 // Takes out the node when nobody else holds it, else closes it.
-void DeleteOrClose(CResource* node) {
+void DeleteOrClose(OpenedNode& node) {
     if (node->Delete() == RES_OK) {
-        delete node;
-    } else {
-        node->Close();
+        delete node.release();
     }
+    node.Close();
 }
 
 }  // namespace
 
 class TreeStress : public TreeFixture {
 protected:
-    CResource* OpenOrNull(const std::string& path) {
-        CResource* node = nullptr;
-        return tree.OpenResource(CResourcePath(path.c_str()), &node) == RES_OK ? node : nullptr;
+    OpenedNode OpenPath(const std::string& path) {
+        OpenedNode node;
+        tree.OpenResource(CResourcePath(path.c_str()), node.out());
+        return node;
     }
 
     void Creator() {
         for (int round = 0; round < kRounds; ++round) {
-            CResource* list = OpenOrNull(".cfg.list");
-            CResource* entry = nullptr;
-            if (list->Create(&entry) == RES_OK) {
-                if (round % 2 == 0) {
-                    entry->Close();
-                } else {
-                    DeleteOrClose(entry);
-                }
+            OpenedNode list = OpenPath(".cfg.list");
+            OpenedNode entry;
+            if (list->Create(entry.out()) == RES_OK && round % 2 != 0) {
+                DeleteOrClose(entry);
             }
-            list->Close();
         }
     }
 
     void Deleter() {
         for (int round = 0; round < kRounds; ++round) {
-            CResource* list = OpenOrNull(".cfg.list");
-            CResource* child = nullptr;
+            OpenedNode list = OpenPath(".cfg.list");
+            OpenedNode child;
             if (list->OpenChild(round % 2 == 0 ? CResource::RES_FIRST_CHILD : CResource::RES_LAST_CHILD,
-                                &child) == RES_OK) {
+                                child.out()) == RES_OK) {
                 DeleteOrClose(child);
             }
             if (round % 25 == 0) {
                 list->DeleteAll();
             }
-            list->Close();
         }
     }
 
     void Iterator() {
         for (int round = 0; round < kRounds; ++round) {
-            CResource* list = OpenOrNull(".cfg.list");
-            CResource* node = nullptr;
-            if (list->OpenChild(CResource::RES_FIRST_CHILD, &node) == RES_OK) {
-                while (node != nullptr) {
-                    CResourcePath name;
-                    node->GetName(name);
-                    CResource* next = nullptr;
-                    node->Iterate(&next);
-                    node->Close();
-                    node = next;
-                }
+            OpenedNode list = OpenPath(".cfg.list");
+            OpenedNode node;
+            list->OpenChild(CResource::RES_FIRST_CHILD, node.out());
+            while (node) {
+                CResourcePath name;
+                node->GetName(name);
+                OpenedNode next;
+                node->Iterate(next.out());
+                node = std::move(next);
             }
-            list->Close();
         }
     }
 
     void Opener() {
         for (int round = 0; round < kRounds; ++round) {
             const std::string path = ".cfg.list." + std::to_string(round % 8);
-            if (CResource* entry = OpenOrNull(path)) {
-                CResource* parent = nullptr;
-                if (entry->OpenParent(&parent) == RES_OK) {
-                    parent->Close();
-                }
-                entry->Close();
+            if (OpenedNode entry = OpenPath(path)) {
+                OpenedNode parent;
+                entry->OpenParent(parent.out());
             }
-            CResource* gain = OpenOrNull(".cfg.gain");
+            OpenedNode gain = OpenPath(".cfg.gain");
             gain->Set(CResourceValue(round % 100));
-            VEXO::GetResourceValue(gain);
-            gain->Close();
+            VEXO::GetResourceValue(gain.get());
         }
     }
 
@@ -119,9 +109,8 @@ protected:
                                      " entry\r\n.cfg.gain int32 " + std::to_string(round) +
                                      "\r\n.cfg.name text \"n" + std::to_string(round) + "\"\r\n";
             VEXO::CStringInputStream in(text);
-            CResource* start = tree.OpenRoot();
-            tree.Reload(start, in, 0, 0, nullptr, 0, nullptr);
-            start->Close();
+            const OpenedNode start(tree.OpenRoot());
+            tree.Reload(start.get(), in, 0, 0, nullptr, 0, nullptr);
         }
     }
 };
@@ -130,22 +119,19 @@ TEST_F(TreeStress, OpenCreateDeleteIterateAndReloadTogether) {
     RunTogether({[this] { Creator(); }, [this] { Creator(); }, [this] { Deleter(); }, [this] { Iterator(); },
                  [this] { Opener(); }, [this] { Reloader(); }});
     // What is left is consistent: counting by iteration agrees with the child count.
-    CResource* list = OpenOrNull(".cfg.list");
+    OpenedNode list = OpenPath(".cfg.list");
     int counted = 0;
-    CResource* node = nullptr;
-    if (list->OpenChild(CResource::RES_FIRST_CHILD, &node) == RES_OK) {
-        while (node != nullptr) {
-            ++counted;
-            EXPECT_EQ(node->GetOpenCount(), 1);
-            CResource* next = nullptr;
-            node->Iterate(&next);
-            node->Close();
-            node = next;
-        }
+    OpenedNode node;
+    list->OpenChild(CResource::RES_FIRST_CHILD, node.out());
+    while (node) {
+        ++counted;
+        EXPECT_EQ(node->GetOpenCount(), 1);
+        OpenedNode next;
+        node->Iterate(next.out());
+        node = std::move(next);
     }
     EXPECT_EQ(counted, list->GetChildCount());
     EXPECT_EQ(list->DeleteAll(), RES_OK);
-    list->Close();
 }
 
 TEST_F(TreeStress, ValuesAreCopiedAndReadTogether) {
