@@ -178,6 +178,8 @@ private:
     RESULT AttachChild(CServerResource* child, bool open, bool hidden) MORVA_EXCLUDES(gTreeStructure);
     RESULT AttachChildLocked(CServerResource* child, bool open, bool hidden) MORVA_REQUIRES(gTreeStructure);
     void AttachToTree(CServerResourceTree* tree) MORVA_REQUIRES(gTreeStructure);
+    // This node and every node below it, level by level.
+    std::vector<CServerResource*> SubtreeLocked() MORVA_REQUIRES(gTreeStructure);
     bool SubtreeOpenElsewhere(int allowedSelf) const MORVA_REQUIRES(gTreeStructure);
     std::string AbsolutePathLocked() const MORVA_REQUIRES(gTreeStructure);
     RESULT CreateEntry(const std::string& name, CResource** entry, const USER_IDENT_T* user);
