@@ -253,7 +253,8 @@ TEST(CorrectionMap, ConstructionCopiesAndMoves) {
     EXPECT_EQ(assigned.GetName().Compare("kept"), 0);
     EXPECT_EQ(assigned.Type(), CMap::MAP_TYPE_4);
     EXPECT_EQ(assigned.GetCRC(), map.GetCRC());
-    assigned = assigned;  // NOLINT: self-assignment is harmless
+    auto& same = assigned;
+    assigned = same;  // self-assignment is harmless
     EXPECT_EQ(assigned.GetCRC(), map.GetCRC());
 
     CMap moved(std::move(assigned));

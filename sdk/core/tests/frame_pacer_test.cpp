@@ -46,9 +46,10 @@ TEST(FramePacer, ConstructionChecksRateFirstThenInterval) {
         {30.0, 0, badInterval},
         {30.0, -1, badInterval},
     };
-    for (const auto& [rate, interval, text] : cases) {
-        EXPECT_EQ(invalidArgumentText([&] { FramePacer pacer(rate, true, interval); }), text)
-            << rate << " " << interval;
+    for (const Case& entry : cases) {
+        EXPECT_EQ(invalidArgumentText([&] { FramePacer pacer(entry.rate, true, entry.interval); }),
+                  entry.text)
+            << entry.rate << " " << entry.interval;
     }
 }
 

@@ -165,7 +165,9 @@ private:
     RESULT CopyBytesOut(const char* source, unsigned total, char** bytes, unsigned& size,
                         COPY_TYPE_T copyType) const;
     void GatherBytes(char* target) const;
-    void RebuildAllowedArrays() const;
+    // The null-ended pointer arrays GetLimits hands out, made whenever the lists change so that readers
+    // of a const value never write.
+    void RebuildAllowedArrays();
 
     VALUE_TYPE_T mType = RES_VAL_NONE;
     VALUE_HINT_T mHint = HINT_NONE;
@@ -189,8 +191,8 @@ private:
     std::vector<std::string> mAllowedAscii;
     std::vector<std::wstring> mAllowedWide;
     bool mCaseSensitive = false;
-    mutable std::vector<char*> mAllowedAsciiArray;
-    mutable std::vector<wchar_t*> mAllowedWideArray;
+    std::vector<char*> mAllowedAsciiArray;
+    std::vector<wchar_t*> mAllowedWideArray;
 };
 
 // A value of the type made from text: bools true for "true", "yes", "on" (any case), else false; integers

@@ -2,8 +2,8 @@
 // CServerResource: a node of the in-memory server tree. Derived nodes override the hooks (GetImpl, SetImpl,
 // CreateImpl, DeleteImpl, PrepareTearDownImpl, IndexChildPreDelete, IndexChildPostDelete).
 //
-// Locks: the tree's structure lock guards children, parents and names; each node's own lock guards its value
-// and runs its hooks. A hook may use the tree (structure lock inside node lock); tree operations never take a
+// Locks, in this order: a node's own lock (its value, its hooks), then the tree's structure lock (children,
+// parents, names). A hook may use the tree (structure lock inside node lock); tree operations never take a
 // node lock while holding the structure lock. Subscribers are called after both are released.
 
 #include <atomic>
@@ -14,12 +14,21 @@
 #include <string_view>
 #include <vector>
 
+#include <morva/annotated_mutex.h>
+#include <morva/thread_annotations.h>
+
 #include <vexo/resource.h>
 #include <vexo/subscription.h>
 
 namespace VEXO {
 
 class CServerResourceTree;
+
+// The structure lock as the thread-safety analysis sees it. Each tree has its own structure lock (nodes in no
+// tree share one); which one guards a node depends on the tree it is in, so the analysis knows them all by
+// this one name. Holding any of them is holding this.
+struct MORVA_CAPABILITY("mutex") CTreeStructureLock {};
+extern CTreeStructureLock gTreeStructure;
 
 class CServerResource : public CResource {
 public:
@@ -126,8 +135,8 @@ public:
 
     CResourceTree* GetTree() const override;
     CServerResourceTree* GetServerTree() const { return mTree.load(); }
-    RESULT Lock() const override;
-    RESULT Unlock() const override;
+    RESULT Lock() const override MORVA_ACQUIRE(mNodeLock);
+    RESULT Unlock() const override MORVA_RELEASE(mNodeLock);
 
     // Hooks. GetImpl copies the stored value; SetImpl stores the value (checking the stored value's limits)
     // and leaves changed alone; the others do nothing and answer 0.
@@ -140,32 +149,39 @@ public:
     virtual RESULT IndexChildPostDelete(const CResourcePath& name);
 
 protected:
-    // The stored value; guard it with the node lock.
-    CResourceValue& StoredValue() { return mValue; }
-    const CResourceValue& StoredValue() const { return mValue; }
+    // The stored value, for hooks: they run under the node lock, or lock for themselves with
+    // RES_NO_IMPL_LOCK, which the analysis cannot follow.
+    CResourceValue& StoredValue() MORVA_NO_THREAD_SAFETY_ANALYSIS { return mValue; }
+    const CResourceValue& StoredValue() const MORVA_NO_THREAD_SAFETY_ANALYSIS { return mValue; }
 
 private:
     friend class CServerResourceTree;
     friend struct CServerResourceAccess;
+    friend RESULT AddChildAndOpen(CServerResource* parent, CServerResource* node, const USER_IDENT_T* user);
     struct ChildIndex;
 
     unsigned RightsFor(const USER_IDENT_T* user) const;
-    std::recursive_mutex& StructureLock() const;
+    morva::RecursiveMutex& StructureLock() const MORVA_RETURN_CAPABILITY(gTreeStructure);
     RESULT CheckUsable() const;
     // ERR_UNSUPPORTED without subscriptions, ERR_PERMISSION_DENIED without the get right.
     RESULT CheckSubscrAllowed(const USER_IDENT_T* user) const;
-    CServerResource* FindChildLocked(std::string_view name) const;
+    CServerResource* FindChildLocked(std::string_view name) const MORVA_REQUIRES(gTreeStructure);
     // The child of that name unless it is being deleted.
-    CServerResource* FindOpenableChildLocked(std::string_view name) const;
+    CServerResource* FindOpenableChildLocked(std::string_view name) const MORVA_REQUIRES(gTreeStructure);
     // This node or the first sibling after (before) it that is not being deleted.
-    static CServerResource* OpenableForwardLocked(CServerResource* node);
-    static CServerResource* OpenableBackwardLocked(CServerResource* node);
-    CServerResource* WalkLocked(std::string_view path) const;
-    void LinkChildLocked(CServerResource* child, CServerResource* before);
-    void UnlinkChildLocked(CServerResource* child);
-    void AttachToTree(CServerResourceTree* tree);
-    bool SubtreeOpenElsewhere(int allowedSelf) const;
-    std::string AbsolutePathLocked() const;
+    static CServerResource* OpenableForwardLocked(CServerResource* node) MORVA_REQUIRES(gTreeStructure);
+    static CServerResource* OpenableBackwardLocked(CServerResource* node) MORVA_REQUIRES(gTreeStructure);
+    CServerResource* WalkLocked(std::string_view path) const MORVA_REQUIRES(gTreeStructure);
+    void LinkChildLocked(CServerResource* child, CServerResource* before) MORVA_REQUIRES(gTreeStructure);
+    void UnlinkChildLocked(CServerResource* child) MORVA_REQUIRES(gTreeStructure);
+    // AddChild, opening the child (open) and hiding it from lookups (hidden) before the lock goes.
+    RESULT AttachChild(CServerResource* child, bool open, bool hidden) MORVA_EXCLUDES(gTreeStructure);
+    RESULT AttachChildLocked(CServerResource* child, bool open, bool hidden) MORVA_REQUIRES(gTreeStructure);
+    void AttachToTree(CServerResourceTree* tree) MORVA_REQUIRES(gTreeStructure);
+    // This node and every node below it, level by level.
+    std::vector<CServerResource*> SubtreeLocked() MORVA_REQUIRES(gTreeStructure);
+    bool SubtreeOpenElsewhere(int allowedSelf) const MORVA_REQUIRES(gTreeStructure);
+    std::string AbsolutePathLocked() const MORVA_REQUIRES(gTreeStructure);
     RESULT CreateEntry(const std::string& name, CResource** entry, const USER_IDENT_T* user);
     RESULT DoSet(const CResourceValue& value, NOTIFY_T first, NOTIFY_T second, unsigned long originQueue,
                  unsigned short originPort, const USER_IDENT_T* user);
@@ -176,29 +192,29 @@ private:
                       unsigned long originQueue, unsigned short originPort);
     void SyncFromRegistry();
 
-    std::string mName;
+    std::string mName MORVA_GUARDED_BY(gTreeStructure);
     const RES_TYPE_T mKind;
     std::atomic<unsigned> mAttr;
     std::atomic<std::uint16_t> mOwnerUid{0};
     std::atomic<std::uint16_t> mOwnerGid{0};
-    CResourceValue mValue;
+    mutable morva::RecursiveMutex mNodeLock;
+    CResourceValue mValue MORVA_GUARDED_BY(mNodeLock);
     mutable std::atomic<int> mOpenCount{0};
-    mutable std::recursive_mutex mNodeLock;
     CSubscriberList mSubscribers;
 
     // Which tree the node is in: read without a lock to pick the structure lock, changed under it.
     std::atomic<CServerResourceTree*> mTree{nullptr};
     // Structure, guarded by the structure lock.
-    CServerResource* mParent = nullptr;
-    CServerResource* mFirstChild = nullptr;
-    CServerResource* mLastChild = nullptr;
-    CServerResource* mPrevSibling = nullptr;
-    CServerResource* mNextSibling = nullptr;
-    int mChildCount = 0;
-    std::unique_ptr<ChildIndex> mChildIndex;
-    // Set while Delete takes the node out: lookups and iteration no longer hand it out, so nobody opens it
-    // between the open-count check and the unlink.
-    bool mDeleting = false;
+    CServerResource* mParent MORVA_GUARDED_BY(gTreeStructure) = nullptr;
+    CServerResource* mFirstChild MORVA_GUARDED_BY(gTreeStructure) = nullptr;
+    CServerResource* mLastChild MORVA_GUARDED_BY(gTreeStructure) = nullptr;
+    CServerResource* mPrevSibling MORVA_GUARDED_BY(gTreeStructure) = nullptr;
+    CServerResource* mNextSibling MORVA_GUARDED_BY(gTreeStructure) = nullptr;
+    int mChildCount MORVA_GUARDED_BY(gTreeStructure) = 0;
+    std::unique_ptr<ChildIndex> mChildIndex MORVA_GUARDED_BY(gTreeStructure);
+    // Set while Delete takes the node out and while Create's hook decides on a new entry: lookups and
+    // iteration do not hand it out, so nobody opens a node that may be destroyed the next moment.
+    bool mHidden MORVA_GUARDED_BY(gTreeStructure) = false;
 };
 
 // Closes the node when set and nulls the pointer.

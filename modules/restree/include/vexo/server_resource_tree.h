@@ -89,13 +89,14 @@ private:
     void CallSubscrPath(unsigned eventBits, CResource::RES_TRIGGER_CAUSE_T cause, const std::string& path,
                         const CResourceValue* value);
 
-    mutable std::recursive_mutex mStructure;
+    // The structure lock of this tree; the analysis knows it as gTreeStructure.
+    mutable morva::RecursiveMutex mStructure;
     CServerResource* mRoot = nullptr;
     std::atomic<unsigned> mMode{MODE_NORMAL};
     bool mCache = false;
     CResourceSubscrTimeoutTask* mTimeoutTask = nullptr;
-    mutable std::mutex mSubscriberMutex;
-    std::vector<TreeSubscriber> mSubscribers;
+    mutable morva::Mutex mSubscriberMutex;
+    std::vector<TreeSubscriber> mSubscribers MORVA_GUARDED_BY(mSubscriberMutex);
 };
 
 }  // namespace VEXO

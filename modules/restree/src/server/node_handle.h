@@ -1,45 +1,12 @@
 #pragma once
-// An opened tree node that closes itself, and the small steps the configuration services repeat.
+// The small steps the configuration services repeat.
 
+#include <vexo/opened_node.h>
 #include <vexo/resource.h>
 #include <vexo/resource_tree.h>
 #include <vexo/server_resource.h>
 
 namespace VEXO::server {
-
-class OpenedNode {
-public:
-    OpenedNode() = default;
-    explicit OpenedNode(CResource* node) : mNode(node) {}
-    OpenedNode(OpenedNode&& other) noexcept : mNode(other.mNode) { other.mNode = nullptr; }
-    OpenedNode& operator=(OpenedNode&& other) noexcept {
-        if (this != &other) {
-            Close();
-            mNode = other.mNode;
-            other.mNode = nullptr;
-        }
-        return *this;
-    }
-    OpenedNode(const OpenedNode&) = delete;
-    OpenedNode& operator=(const OpenedNode&) = delete;
-    ~OpenedNode() { Close(); }
-
-    CResource* get() const { return mNode; }
-    CResource* operator->() const { return mNode; }
-    explicit operator bool() const { return mNode != nullptr; }
-    CResource** out() {
-        Close();
-        return &mNode;
-    }
-    RESULT Close() {
-        const RESULT result = mNode != nullptr ? mNode->Close() : RES_OK;
-        mNode = nullptr;
-        return result;
-    }
-
-private:
-    CResource* mNode = nullptr;
-};
 
 // The node at an absolute path, or below base when base is given.
 inline RESULT OpenPath(CResourceTree& tree, CResource* base, const CResourcePath& path, OpenedNode& node) {
@@ -69,12 +36,15 @@ inline OpenedNode OpenOrAddChild(CResource* parent, const char* name, unsigned a
         return child;
     }
     auto* made = new CServerResource(CResourcePath(name), CResource::RES_ENTRY, attributes);
+    // Opened under the lock that links it: nobody can take it away before it is held.
     const RESULT added = AddChildAndOpen(server, made, nullptr);
+    if (added == RES_OK) {
+        child = OpenedNode(made);
+    } else if (added == ERR_RES_NOT_UNIQUE && parent->OpenChild(CResourcePath(name), child.out()) == RES_OK) {
+        return child;  // another thread added it meanwhile
+    }
     if (result != nullptr) {
         *result = added;
-    }
-    if (added == RES_OK) {
-        return OpenedNode(made);
     }
     return child;
 }

@@ -11,7 +11,6 @@
 namespace VEXO {
 
 using server::Below;
-using server::OpenedNode;
 using server::OpenOrAddChild;
 using server::OpenPath;
 

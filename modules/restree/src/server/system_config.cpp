@@ -20,7 +20,6 @@
 
 namespace VEXO {
 
-using server::OpenedNode;
 using server::OpenOrAddChild;
 using server::OpenPath;
 

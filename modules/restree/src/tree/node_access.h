@@ -13,33 +13,49 @@
 namespace VEXO {
 
 struct CServerResourceAccess {
-    static std::recursive_mutex& Structure(CServerResource& node) { return node.StructureLock(); }
-    static std::recursive_mutex& NodeLock(CServerResource& node) { return node.mNodeLock; }
-    static CServerResource* FindChild(const CServerResource& parent, std::string_view name) {
+    static morva::RecursiveMutex& Structure(CServerResource& node) MORVA_RETURN_CAPABILITY(gTreeStructure) {
+        return node.StructureLock();
+    }
+    static morva::RecursiveMutex& NodeLock(CServerResource& node) { return node.mNodeLock; }
+    static CServerResource* FindChild(const CServerResource& parent, std::string_view name)
+        MORVA_REQUIRES(gTreeStructure) {
         return parent.FindChildLocked(name);
     }
-    // Being taken out by Delete: not to be opened, built below or replaced.
-    static bool IsDeleting(const CServerResource& node) { return node.mDeleting; }
-    static CServerResource* Parent(const CServerResource& node) { return node.mParent; }
-    static CServerResource* NextSibling(const CServerResource& node) { return node.mNextSibling; }
-    static const std::string& Name(const CServerResource& node) { return node.mName; }
+    // Being taken out by Delete or not yet accepted by Create's hook: not to be opened, built below or
+    // replaced.
+    static bool IsHidden(const CServerResource& node) MORVA_REQUIRES(gTreeStructure) { return node.mHidden; }
+    static void SetHidden(CServerResource& node, bool hidden) MORVA_REQUIRES(gTreeStructure) {
+        node.mHidden = hidden;
+    }
+    static CServerResource* Parent(const CServerResource& node) MORVA_REQUIRES(gTreeStructure) {
+        return node.mParent;
+    }
+    static CServerResource* NextSibling(const CServerResource& node) MORVA_REQUIRES(gTreeStructure) {
+        return node.mNextSibling;
+    }
+    static CServerResource* FirstChild(const CServerResource& node) MORVA_REQUIRES(gTreeStructure) {
+        return node.mFirstChild;
+    }
+    static const std::string& Name(const CServerResource& node) MORVA_REQUIRES(gTreeStructure) {
+        return node.mName;
+    }
     // Links a detached node under parent, before `before` when that is still a child of parent.
-    static void Link(CServerResource& parent, CServerResource& child, CServerResource* before) {
+    static void Link(CServerResource& parent, CServerResource& child, CServerResource* before)
+        MORVA_REQUIRES(gTreeStructure) {
         parent.LinkChildLocked(&child, before);
         child.AttachToTree(parent.mTree.load());
     }
-    static void Unlink(CServerResource& child) {
+    static void Unlink(CServerResource& child) MORVA_REQUIRES(gTreeStructure) {
         child.mParent->UnlinkChildLocked(&child);
         child.AttachToTree(nullptr);
     }
-    static bool OpenBelow(const CServerResource& node) { return node.SubtreeOpenElsewhere(0); }
     static RESULT ReadValue(CServerResource& node, CResourceValue& value) {
-        const std::lock_guard lock(node.mNodeLock);
+        const morva::MutexLock lock(node.mNodeLock);
         value.TakeShape(node.mValue);
         return node.GetImpl(value);
     }
     static RESULT RestoreValue(CServerResource& node, CResourceValue& value) {
-        const std::lock_guard lock(node.mNodeLock);
+        const morva::MutexLock lock(node.mNodeLock);
         if (value.Type() == CResourceValue::RES_VAL_NONE) {
             node.mValue.SetType(CResourceValue::RES_VAL_NONE);
             return RES_OK;

@@ -93,6 +93,7 @@ CResourceValue::CResourceValue(const char* text, const char* const* allowed, VAL
             mAscii = mAllowedAscii.back();
         }
     }
+    RebuildAllowedArrays();
 }
 
 CResourceValue::CResourceValue(const wchar_t* text, VALUE_HINT_T hint)
@@ -131,8 +132,9 @@ CResourceValue::CResourceValue(CResourceValue&& other) noexcept {
 
 CResourceValue& CResourceValue::operator=(const CResourceValue& other) {
     if (this != &other) {
-        ReleaseBytes();
-        CopyFrom(other);
+        // Copied aside first: a copy that fails leaves this value as it was.
+        CResourceValue copy(other);
+        *this = std::move(copy);
     }
     return *this;
 }
@@ -179,8 +181,7 @@ void CResourceValue::CopyFrom(const CResourceValue& other) {
     mAllowedAscii = other.mAllowedAscii;
     mAllowedWide = other.mAllowedWide;
     mCaseSensitive = other.mCaseSensitive;
-    mAllowedAsciiArray.clear();
-    mAllowedWideArray.clear();
+    RebuildAllowedArrays();
     // The bytes are always copied into one own fragment, whatever the source held.
     const unsigned total = other.TransparentSize();
     if (total > 0) {
@@ -216,8 +217,7 @@ void CResourceValue::MoveFrom(CResourceValue& other) noexcept {
     mAllowedAscii = std::move(other.mAllowedAscii);
     mAllowedWide = std::move(other.mAllowedWide);
     mCaseSensitive = other.mCaseSensitive;
-    mAllowedAsciiArray.clear();
-    mAllowedWideArray.clear();
+    RebuildAllowedArrays();
     other.mType = RES_VAL_NONE;
 }
 
@@ -239,8 +239,7 @@ void CResourceValue::SetType(VALUE_TYPE_T type) {
     mMaxLength = 0;
     mAllowedAscii.clear();
     mAllowedWide.clear();
-    mAllowedAsciiArray.clear();
-    mAllowedWideArray.clear();
+    RebuildAllowedArrays();
 }
 
 void CResourceValue::TakeShape(const CResourceValue& model) {
@@ -256,6 +255,7 @@ void CResourceValue::TakeShape(const CResourceValue& model) {
     mAllowedAscii = model.mAllowedAscii;
     mAllowedWide = model.mAllowedWide;
     mCaseSensitive = model.mCaseSensitive;
+    RebuildAllowedArrays();
 }
 
 RESULT CResourceValue::ReinterpretCopyType(COPY_TYPE_T copyType) {
@@ -736,7 +736,7 @@ RESULT CResourceValue::GetLimits(unsigned& maxLength) const {
     return RES_OK;
 }
 
-void CResourceValue::RebuildAllowedArrays() const {
+void CResourceValue::RebuildAllowedArrays() {
     mAllowedAsciiArray.clear();
     for (const std::string& entry : mAllowedAscii) {
         mAllowedAsciiArray.push_back(const_cast<char*>(entry.c_str()));
@@ -756,8 +756,7 @@ RESULT CResourceValue::GetLimits(char*** allowed, bool& caseSensitive) const {
     if (mAllowedAscii.empty()) {
         return ERR_NOT_FOUND;
     }
-    RebuildAllowedArrays();
-    *allowed = mAllowedAsciiArray.data();
+    *allowed = const_cast<char**>(mAllowedAsciiArray.data());
     caseSensitive = mCaseSensitive;
     return RES_OK;
 }
@@ -769,8 +768,7 @@ RESULT CResourceValue::GetLimits(wchar_t*** allowed, bool& caseSensitive) const 
     if (mAllowedWide.empty()) {
         return ERR_NOT_FOUND;
     }
-    RebuildAllowedArrays();
-    *allowed = mAllowedWideArray.data();
+    *allowed = const_cast<wchar_t**>(mAllowedWideArray.data());
     caseSensitive = mCaseSensitive;
     return RES_OK;
 }
@@ -806,7 +804,7 @@ RESULT CResourceValue::SetLimits(const char* const* allowed, bool caseSensitive)
         mAllowedAscii.emplace_back(*entry);
     }
     mCaseSensitive = caseSensitive;
-    mAllowedAsciiArray.clear();
+    RebuildAllowedArrays();
     return RES_OK;
 }
 

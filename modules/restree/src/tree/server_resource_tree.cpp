@@ -21,7 +21,7 @@ CServerResourceTree::~CServerResourceTree() {
     mRoot->PrepareTearDown(nullptr);
     int stillOpen = 0;
     {
-        const std::lock_guard lock(mStructure);
+        const morva::MutexLock lock(mRoot->StructureLock());
         std::vector<const CServerResource*> pending{mRoot};
         while (!pending.empty()) {
             const CServerResource* node = pending.back();
@@ -57,7 +57,7 @@ CServerResource* CServerResourceTree::AsOwnNode(CResource* node) const {
     if (server == nullptr) {
         return nullptr;
     }
-    const std::lock_guard lock(mStructure);
+    const morva::MutexLock lock(mRoot->StructureLock());
     return server->mTree == this ? server : nullptr;
 }
 
@@ -109,7 +109,7 @@ RESULT CServerResourceTree::GetAbsolutePath(const CResource* node, CResourcePath
     if (own == nullptr) {
         return ERR_BAD_DATA;
     }
-    const std::lock_guard lock(mStructure);
+    const morva::MutexLock lock(mRoot->StructureLock());
     path = own->AbsolutePathLocked().c_str();
     return RES_OK;
 }
@@ -122,7 +122,7 @@ RESULT CServerResourceTree::GetLevelsDown(const CResource* node) {
     if (own == nullptr) {
         return ERR_RES_NOT_IN_TREE;
     }
-    const std::lock_guard lock(mStructure);
+    const morva::MutexLock lock(mRoot->StructureLock());
     RESULT levels = 0;
     for (const CServerResource* walk = own->mParent; walk != nullptr; walk = walk->mParent) {
         ++levels;
@@ -149,7 +149,7 @@ RESULT CServerResourceTree::AddSubscr(unsigned eventMask, CResource::RES_SUBSCR_
     if (eventMask == 0) {
         return ERR_BAD_PARAMETER;
     }
-    const std::lock_guard lock(mSubscriberMutex);
+    const morva::MutexLock lock(mSubscriberMutex);
     for (TreeSubscriber& subscriber : mSubscribers) {
         if (!subscriber.callback && subscriber.kind == kind && subscriber.destination == destination &&
             subscriber.port == port) {
@@ -173,7 +173,7 @@ RESULT CServerResourceTree::AddSubscr(unsigned eventMask, CResource::RES_SUBSCR_
 RESULT CServerResourceTree::RemoveSubscr(unsigned eventMask, CResource::RES_SUBSCR_T kind,
                                          unsigned long destination, unsigned short port,
                                          const USER_IDENT_T* /*user*/) {
-    const std::lock_guard lock(mSubscriberMutex);
+    const morva::MutexLock lock(mSubscriberMutex);
     const auto hit = std::find_if(mSubscribers.begin(), mSubscribers.end(), [&](const TreeSubscriber& s) {
         return !s.callback && s.kind == kind && s.destination == destination && s.port == port;
     });
@@ -197,13 +197,13 @@ RESULT CServerResourceTree::AddCallbackSubscr(unsigned eventMask, TreeSubscrCall
     subscriber.callback = std::move(callback);
     subscriber.handle = NextSubscriptionHandle();
     handle = subscriber.handle;
-    const std::lock_guard lock(mSubscriberMutex);
+    const morva::MutexLock lock(mSubscriberMutex);
     mSubscribers.push_back(std::move(subscriber));
     return RES_OK;
 }
 
 RESULT CServerResourceTree::RemoveCallbackSubscr(unsigned handle) {
-    const std::lock_guard lock(mSubscriberMutex);
+    const morva::MutexLock lock(mSubscriberMutex);
     const auto hit = std::find_if(mSubscribers.begin(), mSubscribers.end(),
                                   [handle](const TreeSubscriber& s) { return s.handle == handle; });
     if (handle == 0 || hit == mSubscribers.end()) {
@@ -226,7 +226,7 @@ void CServerResourceTree::CallSubscrPath(unsigned eventBits, CResource::RES_TRIG
                                          const std::string& path, const CResourceValue* value) {
     std::vector<TreeSubscriber> receivers;
     {
-        const std::lock_guard lock(mSubscriberMutex);
+        const morva::MutexLock lock(mSubscriberMutex);
         for (const TreeSubscriber& subscriber : mSubscribers) {
             if ((subscriber.mask & eventBits) != 0) {
                 receivers.push_back(subscriber);
@@ -260,14 +260,14 @@ bool CServerResourceTree::IsRestorePointIdent(const USER_IDENT_T* user) const {
     if (user == nullptr) {
         return false;
     }
-    const std::lock_guard lock(mSubscriberMutex);
+    const morva::MutexLock lock(mSubscriberMutex);
     return std::any_of(mSubscribers.begin(), mSubscribers.end(), [user](const TreeSubscriber& s) {
         return (s.mask & EVENT_RESTORE) != 0 && s.address == user->address;
     });
 }
 
 RESULT CServerResourceTree::DumpAggregates() {
-    const std::lock_guard lock(mSubscriberMutex);
+    const morva::MutexLock lock(mSubscriberMutex);
     SysLogExt::PrintF(4, "%s: %zu tree subscribers", __PRETTY_FUNCTION__, mSubscribers.size());
     return RES_OK;
 }

@@ -1,6 +1,7 @@
 // Reading the tree text form into a server tree. The whole text is parsed first; the records are then applied
 // with an undo list, so a text that fails anywhere leaves the tree as it was. Subscribers hear of the changes
-// only once everything applied.
+// only once everything applied. Every node the undo list names is held open until the end, so that no other
+// thread deletes it meanwhile, and the nodes a reload makes stay hidden from lookups until it commits.
 
 #include <vexo/server_resource_tree.h>
 
@@ -13,6 +14,8 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace VEXO {
@@ -53,17 +56,78 @@ private:
     };
 
     CServerResource* Create(CServerResource& parent, const std::string& name, CResource::RES_TYPE_T kind,
-                            const CResourceValue* value, unsigned extra = 0);
-    CServerResource* WalkCreating(const Record& record, std::size_t levels);
+                            const CResourceValue* value, unsigned extra = 0) MORVA_REQUIRES(gTreeStructure);
+    CServerResource* WalkCreating(const Record& record, std::size_t levels) MORVA_REQUIRES(gTreeStructure);
     RESULT ApplyValue(CServerResource& parent, const Record& record);
-    RESULT ApplyDelete(CServerResource& parent, const Record& record);
+    RESULT ApplyDelete(CServerResource& parent, const Record& record) MORVA_REQUIRES(gTreeStructure);
+    // Hidden by another operation (being deleted or created), not by this transaction.
+    bool Busy(const CServerResource& node) const MORVA_REQUIRES(gTreeStructure) {
+        return Access::IsHidden(node) && !mMade.contains(&node);
+    }
+    // Opens node for the transaction; under the structure lock.
+    void Hold(CServerResource* node) {
+        node->Open();
+        ++mHeld[node];
+    }
+    void Unhold(CServerResource* node) {
+        node->Close();
+        if (--mHeld[node] == 0) {
+            mHeld.erase(node);
+        }
+    }
+    // Anybody besides this transaction holds a node of the subtree open.
+    bool OpenElsewhere(const CServerResource& node) const MORVA_REQUIRES(gTreeStructure);
+    // Forgets the holds and marks in a subtree about to be destroyed.
+    void Forget(CServerResource& node) MORVA_REQUIRES(gTreeStructure);
+    void ReleaseHolds();
 
     CServerResource& mBase;
     unsigned mMode;
     const CResource::USER_IDENT_T* mUser;
     std::vector<Undo> mUndo;
+    std::unordered_map<const CServerResource*, int> mHeld;
+    std::unordered_set<const CServerResource*> mMade;
     bool mDone = false;
 };
+
+template <typename Visit>
+void ForSubtree(CServerResource& top, Visit visit) MORVA_REQUIRES(gTreeStructure) {
+    std::vector<CServerResource*> pending{&top};
+    while (!pending.empty()) {
+        CServerResource* node = pending.back();
+        pending.pop_back();
+        visit(*node);
+        for (CServerResource* child = Access::FirstChild(*node); child != nullptr;
+             child = Access::NextSibling(*child)) {
+            pending.push_back(child);
+        }
+    }
+}
+
+bool ReloadTransaction::OpenElsewhere(const CServerResource& node) const {
+    bool open = false;
+    ForSubtree(const_cast<CServerResource&>(node), [&](const CServerResource& each) {
+        const auto held = mHeld.find(&each);
+        open = open || each.GetOpenCount() > (held != mHeld.end() ? held->second : 0);
+    });
+    return open;
+}
+
+void ReloadTransaction::Forget(CServerResource& node) {
+    ForSubtree(node, [&](const CServerResource& each) {
+        mHeld.erase(&each);
+        mMade.erase(&each);
+    });
+}
+
+void ReloadTransaction::ReleaseHolds() {
+    for (const auto& [node, count] : mHeld) {
+        for (int i = 0; i < count; ++i) {
+            const_cast<CServerResource*>(node)->Close();
+        }
+    }
+    mHeld.clear();
+}
 
 CServerResource* ReloadTransaction::Create(CServerResource& parent, const std::string& name,
                                            CResource::RES_TYPE_T kind, const CResourceValue* value,
@@ -75,6 +139,9 @@ CServerResource* ReloadTransaction::Create(CServerResource& parent, const std::s
     node->SetOwnerUID(mUser != nullptr ? mUser->uid : get_user_id());
     node->SetOwnerGID(mUser != nullptr ? mUser->gid : get_group_id());
     Access::Link(parent, *node, nullptr);
+    Access::SetHidden(*node, true);
+    mMade.insert(node.get());
+    Hold(node.get());
     mUndo.emplace_back(Undo::Kind::created, node.get());
     return node.release();
 }
@@ -85,7 +152,7 @@ CServerResource* ReloadTransaction::WalkCreating(const Record& record, std::size
     CServerResource* node = &mBase;
     for (std::size_t i = 0; i < levels; ++i) {
         CServerResource* child = Access::FindChild(*node, record.path[i]);
-        if (child != nullptr && Access::IsDeleting(*child)) {
+        if (child != nullptr && Busy(*child)) {
             return nullptr;
         }
         node = child != nullptr ? child : Create(*node, record.path[i], CResource::RES_ENTRY, nullptr);
@@ -99,14 +166,14 @@ RESULT ReloadTransaction::Apply(const Record& record) {
     }
     CServerResource* parent = nullptr;
     {
-        const std::lock_guard lock(Access::Structure(mBase));
+        const morva::MutexLock lock(Access::Structure(mBase));
         parent = WalkCreating(record, record.path.size() - 1);
         if (parent == nullptr) {
             return ERR_RES_NOT_CLOSED;
         }
         const std::string& name = record.path.back();
         CServerResource* existing = Access::FindChild(*parent, name);
-        if (existing != nullptr && Access::IsDeleting(*existing)) {
+        if (existing != nullptr && Busy(*existing)) {
             return ERR_RES_NOT_CLOSED;
         }
         switch (record.kind) {
@@ -134,12 +201,12 @@ RESULT ReloadTransaction::Apply(const Record& record) {
 RESULT ReloadTransaction::ApplyValue(CServerResource& parent, const Record& record) {
     CServerResource* target = nullptr;
     {
-        const std::lock_guard lock(Access::Structure(mBase));
+        const morva::MutexLock lock(Access::Structure(mBase));
         target = record.path.empty() ? &mBase : Access::FindChild(parent, record.path.back());
-        if (target == nullptr || Access::IsDeleting(*target)) {
+        if (target == nullptr || Busy(*target)) {
             return ERR_RES_NO_KEY_MATCH;  // went away meanwhile
         }
-        target->Open();
+        Hold(target);
     }
     Undo undo(Undo::Kind::valueChanged, target);
     RESULT result = Access::ReadValue(*target, undo.oldValue);
@@ -149,8 +216,10 @@ RESULT ReloadTransaction::ApplyValue(CServerResource& parent, const Record& reco
     }
     if (result == RES_OK) {
         mUndo.push_back(std::move(undo));
+    } else {
+        const morva::MutexLock lock(Access::Structure(mBase));
+        Unhold(target);
     }
-    target->Close();
     return result;
 }
 
@@ -160,6 +229,7 @@ RESULT ReloadTransaction::ApplyDelete(CServerResource& parent, const Record& rec
         if (existing == nullptr) {
             Create(parent, record.path.back(), CResource::RES_ENTRY, nullptr, CResource::RES_DELETION_MARKER);
         } else {
+            Hold(existing);
             Undo& undo = mUndo.emplace_back(Undo::Kind::attrChanged, existing);
             undo.oldAttributes = existing->GetAttr();
             Access::SetAttrWord(*existing, existing->GetAttr() | CResource::RES_DELETION_MARKER);
@@ -172,12 +242,17 @@ RESULT ReloadTransaction::ApplyDelete(CServerResource& parent, const Record& rec
     if (!existing->IsDeleteAllowed(mUser)) {
         return ERR_UNSUPPORTED;
     }
-    if (Access::OpenBelow(*existing)) {
+    if (OpenElsewhere(*existing)) {
         return ERR_RES_NOT_CLOSED;
     }
     Undo& undo = mUndo.emplace_back(Undo::Kind::detached, existing);
     undo.parent = &parent;
     undo.nextSibling = Access::NextSibling(*existing);
+    Hold(existing);
+    Hold(&parent);
+    if (undo.nextSibling != nullptr) {
+        Hold(undo.nextSibling);
+    }
     Access::Unlink(*existing);
     return RES_OK;
 }
@@ -188,10 +263,11 @@ void ReloadTransaction::Rollback() {
         switch (it->kind) {
             case Undo::Kind::created: {
                 {
-                    const std::lock_guard lock(Access::Structure(mBase));
+                    const morva::MutexLock lock(Access::Structure(mBase));
                     if (Access::Parent(*it->node) != nullptr) {
                         Access::Unlink(*it->node);
                     }
+                    Forget(*it->node);
                 }
                 delete it->node;
                 break;
@@ -203,24 +279,33 @@ void ReloadTransaction::Rollback() {
                 Access::SetAttrWord(*it->node, it->oldAttributes);
                 break;
             case Undo::Kind::detached: {
-                const std::lock_guard lock(Access::Structure(mBase));
+                const morva::MutexLock lock(Access::Structure(mBase));
                 Access::Link(*it->parent, *it->node, it->nextSibling);
                 break;
             }
         }
     }
     mUndo.clear();
+    const morva::MutexLock lock(Access::Structure(mBase));
+    ReleaseHolds();
 }
 
 void ReloadTransaction::Commit() {
     mDone = true;
+    {
+        const morva::MutexLock lock(Access::Structure(mBase));
+        for (const CServerResource* node : mMade) {
+            Access::SetHidden(*const_cast<CServerResource*>(node), false);
+        }
+        mMade.clear();
+    }
     for (Undo& undo : mUndo) {
         switch (undo.kind) {
             case Undo::Kind::created: {
                 CServerResource* parent = nullptr;
                 std::string name;
                 {
-                    const std::lock_guard lock(Access::Structure(mBase));
+                    const morva::MutexLock lock(Access::Structure(mBase));
                     parent = Access::Parent(*undo.node);
                     name = Access::Name(*undo.node);
                 }
@@ -236,7 +321,11 @@ void ReloadTransaction::Commit() {
             case Undo::Kind::attrChanged:
                 break;
             case Undo::Kind::detached: {
-                const CResourcePath name(Access::Name(*undo.node).c_str());
+                CResourcePath name;
+                {
+                    const morva::MutexLock lock(Access::Structure(mBase));
+                    name = Access::Name(*undo.node).c_str();
+                }
                 if (undo.node->Type() == CResource::RES_INDEX) {
                     undo.parent->IndexChildPreDelete(name);
                 }
@@ -246,12 +335,18 @@ void ReloadTransaction::Commit() {
                     undo.parent->IndexChildPostDelete(name);
                 }
                 Access::Notify(*undo.parent, CResource::RES_CAUSE_DELETE, &deleted);
+                {
+                    const morva::MutexLock lock(Access::Structure(mBase));
+                    Forget(*undo.node);
+                }
                 delete undo.node;
                 break;
             }
         }
     }
     mUndo.clear();
+    const morva::MutexLock lock(Access::Structure(mBase));
+    ReleaseHolds();
 }
 
 }  // namespace

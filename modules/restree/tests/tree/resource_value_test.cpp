@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 using VEXO::CResourceValue;
@@ -234,4 +235,25 @@ TEST(CResourceValueTest, Utf16RoundTrip) {
     ASSERT_EQ(value.GetUTF16(back, 8), VEXO::RES_OK);
     EXPECT_EQ(std::memcmp(back, text, sizeof text), 0);
     EXPECT_EQ(value.GetUTF16(back, 2), VEXO::ERR_BAD_DATA);  // three units and a terminator do not fit
+}
+
+TEST(CResourceValueTest, FailedCopyLeavesTheTargetWhole) {
+    // A block claiming more bytes than any copy may hold: copying it fails before a byte is read.
+    static const char kBytes[4] = {1, 2, 3, 4};
+    const Value huge(kBytes, 0xFFFFFFFFU, Value::COPY_REFERENCE, Value::HINT_NONE);
+    Value target(7, 0, 10);
+    EXPECT_THROW(target = huge, std::bad_alloc);
+    EXPECT_EQ(target.Type(), Value::RES_VAL_INT32);
+    EXPECT_EQ(target.GetInt(), 7);
+    int minimum = 0;
+    int maximum = 0;
+    EXPECT_EQ(target.GetLimits(minimum, maximum), VEXO::RES_OK);
+    EXPECT_EQ(maximum, 10);
+    EXPECT_EQ(target.Set(huge, true), VEXO::ERR_OUT_OF_MEMORY);
+    EXPECT_EQ(target.GetInt(), 7);
+
+    Value block("abc", 3, Value::COPY_OWN, Value::HINT_NONE, 2);
+    EXPECT_THROW(block = huge, std::bad_alloc);
+    EXPECT_EQ(block.GetSize(), 3U);
+    EXPECT_EQ(block.GetRevision(), 2U);
 }

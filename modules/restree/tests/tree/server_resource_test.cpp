@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace treetest;
@@ -292,6 +293,89 @@ TEST_F(TreeFixture, FailedCreateHookRemovesTheEntry) {
     list->Close();
 }
 
+// Puts value at .registry.cfg, where synchronous nodes below .cfg take their values from.
+void AddRegistryValue(CServerResource& root, CServerResource* value) {
+    auto* registry = new CServerResource("registry", CResource::RES_ENTRY, CResource::RES_DEFAULT);
+    ASSERT_EQ(VEXO::AddChild(&root, registry), VEXO::RES_OK);
+    auto* stored = new CServerResource("cfg", CResource::RES_ENTRY, CResource::RES_DEFAULT);
+    ASSERT_EQ(VEXO::AddChild(registry, stored), VEXO::RES_OK);
+    ASSERT_EQ(VEXO::AddChild(stored, value), VEXO::RES_OK);
+}
+
+// A list whose create hook lets another thread look for the new entry, then refuses it.
+class PeekingRefusingList : public CServerResource {
+public:
+    explicit PeekingRefusingList(CServerResourceTree& owner)
+        : CServerResource("peeking", CResource::RES_ENTRY, CResource::RES_DEFAULT | CResource::RES_CREATE),
+          tree(owner) {}
+    VEXO::RESULT CreateImpl(CServerResource* /*entry*/) override {
+        std::thread other([this] {
+            CResource* found = nullptr;
+            if (tree.OpenResource(CResourcePath(".cfg.peeking.0"), &found) == VEXO::RES_OK) {
+                handedOut.push_back(found);
+            }
+            CResource* folder = nullptr;
+            if (tree.OpenResource(CResourcePath(".cfg.peeking"), &folder) == VEXO::RES_OK) {
+                if (folder->OpenChild(CResource::RES_FIRST_CHILD, &found) == VEXO::RES_OK) {
+                    handedOut.push_back(found);
+                }
+                folder->Close();
+            }
+        });
+        other.join();
+        return VEXO::ERR_EXECUTION_FAILED;
+    }
+    CServerResourceTree& tree;
+    std::vector<CResource*> handedOut;
+};
+
+TEST_F(TreeFixture, EntryIsHiddenUntilItsCreateHookAcceptsIt) {
+    auto* list = new PeekingRefusingList(tree);
+    ASSERT_EQ(VEXO::AddChildAndOpen(cfg, list), VEXO::RES_OK);
+    CResource* entry = nullptr;
+    EXPECT_EQ(list->Create(&entry), VEXO::ERR_EXECUTION_FAILED);
+    // Had the other thread got the refused entry, closing it here would touch freed memory.
+    EXPECT_TRUE(list->handedOut.empty());
+    for (CResource* found : list->handedOut) {
+        found->Close();
+    }
+    EXPECT_EQ(list->GetChildCount(), 0);
+    list->Close();
+}
+
+// A registry value whose read deletes the node being synchronised from it, as another thread could
+// between linking a new node and opening it.
+class DeletingRegistryValue : public CServerResource {
+public:
+    explicit DeletingRegistryValue(CServerResourceTree& owner)
+        : CServerResource("mode", CResourceValue(9), CResource::RES_DEFAULT), tree(owner) {}
+    VEXO::RESULT GetImpl(CResourceValue& value) const override {
+        CResource* added = nullptr;
+        if (tree.OpenResource(CResourcePath(".cfg.mode"), &added) == VEXO::RES_OK) {
+            deleteResult = added->Delete();
+            if (deleteResult == VEXO::RES_OK) {
+                delete added;
+            } else {
+                added->Close();
+            }
+        }
+        return CServerResource::GetImpl(value);
+    }
+    CServerResourceTree& tree;
+    mutable VEXO::RESULT deleteResult = VEXO::RES_OK;
+};
+
+TEST_F(TreeFixture, AddChildAndOpenHoldsTheNodeFromTheMomentItIsLinked) {
+    auto* reader = new DeletingRegistryValue(tree);
+    AddRegistryValue(*root, reader);
+    auto* synced = new CServerResource("mode", CResourceValue(1),
+                                       CResource::RES_DEFAULT | CResource::RES_SYNC | CResource::RES_DELETE);
+    ASSERT_EQ(VEXO::AddChildAndOpen(cfg, synced), VEXO::RES_OK);
+    EXPECT_EQ(reader->deleteResult, VEXO::ERR_RES_NOT_CLOSED);
+    EXPECT_EQ(synced->GetOpenCount(), 1);
+    synced->Close();
+}
+
 TEST_F(TreeFixture, RenameKeepsTheIndexRight) {
     auto* renamable =
         new CServerResource("old", CResourceValue(1), CResource::RES_DEFAULT | CResource::RES_RENAME);
@@ -338,15 +422,7 @@ TEST_F(TreeFixture, ShadowAndTriggerNodes) {
 }
 
 TEST_F(TreeFixture, SynchronousChildTakesTheRegistryValue) {
-    ASSERT_EQ(
-        VEXO::AddChild(root, new CServerResource("registry", CResource::RES_ENTRY, CResource::RES_DEFAULT)),
-        VEXO::RES_OK);
-    CResource* registry = Open(".registry");
-    auto* stored = new CServerResource("cfg", CResource::RES_ENTRY, CResource::RES_DEFAULT);
-    ASSERT_EQ(VEXO::AddChild(static_cast<CServerResource*>(registry), stored), VEXO::RES_OK);
-    ASSERT_EQ(VEXO::AddChild(stored, new CServerResource("mode", CResourceValue(9), CResource::RES_DEFAULT)),
-              VEXO::RES_OK);
-    registry->Close();
+    AddRegistryValue(*root, new CServerResource("mode", CResourceValue(9), CResource::RES_DEFAULT));
     auto* synced =
         new CServerResource("mode", CResourceValue(1), CResource::RES_DEFAULT | CResource::RES_SYNC);
     ASSERT_EQ(VEXO::AddChildAndOpen(cfg, synced), VEXO::RES_OK);
