@@ -41,7 +41,7 @@ struct CRZip::Impl_ {
     Impl_(const Impl_&) = delete;
     Impl_& operator=(const Impl_&) = delete;
 
-    std::unique_ptr<zip_detail::MemoryBlock> memory;
+    std::unique_ptr<filesystem::memory_streambuf> memory;
     unzFile zip = nullptr;
     bool end = false;         // no entries, or the last one has been read
     bool positioned = false;  // on the first entry with nothing read since
@@ -193,13 +193,12 @@ CRZip::CRZip(const void* data, std::size_t size, std::uint64_t maxEntrySize)
     if (data == nullptr) {
         return;
     }
-    impl_->memory = std::make_unique<zip_detail::MemoryBlock>();
-    impl_->memory->data = static_cast<const std::uint8_t*>(data);
-    impl_->memory->size = size;
+    const Bytes bytes(static_cast<const std::uint8_t*>(data), size);
+    impl_->memory = std::make_unique<filesystem::memory_streambuf>(bytes);
     auto functions = zip_detail::memoryFileFunctions(*impl_->memory);
     impl_->zip = unzOpen2_64("memory", &functions);
     if (impl_->zip == nullptr) {
-        impl_->emptyArchive = zip_detail::isEmptyArchive(Bytes(impl_->memory->data, size));
+        impl_->emptyArchive = zip_detail::isEmptyArchive(bytes);
         if (!impl_->emptyArchive) {
             internal::log::debug("Memory block of {} bytes is no zip archive", size);
             return;
