@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace morva::internal::log {
+namespace morva::log {
 namespace {
 
 struct CapturedLine {
@@ -34,9 +34,9 @@ protected:
 
 TEST(LogLevelParsing, FollowsTheEnvironmentRule) {
     const std::pair<const char*, LogLevel> cases[] = {
-        {"off", LogLevel::off},     {"ERROR", LogLevel::error}, {"warn", LogLevel::warn},
+        {"off", LogLevel::off},      {"ERROR", LogLevel::error}, {"warn", LogLevel::warn},
         {"Warning", LogLevel::warn}, {"info", LogLevel::info},   {"DeBuG", LogLevel::debug},
-        {"trace", LogLevel::trace}, {"", LogLevel::off},        {"verbose", LogLevel::off},
+        {"trace", LogLevel::trace},  {"", LogLevel::off},        {"verbose", LogLevel::off},
         {"3", LogLevel::off},
     };
     for (const auto& [text, level] : cases) {
@@ -66,6 +66,22 @@ TEST_F(LogCapture, SourceLocationIsPrintedInBrackets) {
     ASSERT_EQ(lines_.size(), 2u);
     EXPECT_NE(lines_[0].text.find("[error] [file.cpp:42 run] failed x"), std::string::npos) << lines_[0].text;
     EXPECT_NE(lines_[1].text.find("[error] plain"), std::string::npos) << lines_[1].text;
+}
+
+TEST_F(LogCapture, MacrosSkipTheirArgumentsBelowTheLevelAndCarryTheLocation) {
+    getLogger().setLevel(LogLevel::debug);
+    int evaluated = 0;
+    const auto count = [&] { return ++evaluated; };
+    MORVA_LOG_TRACE("hidden {}", count());
+    MORVA_LOG_DEBUG("shown {}", count());
+    EXPECT_EQ(evaluated, 1);
+    getLogger().setLevel(LogLevel::trace);
+    trace("traced");
+    ASSERT_EQ(lines_.size(), 2u);
+    EXPECT_NE(lines_[0].text.find("[debug] ["), std::string::npos) << lines_[0].text;
+    EXPECT_NE(lines_[0].text.find("log_test.cpp:"), std::string::npos) << lines_[0].text;
+    EXPECT_NE(lines_[0].text.find("] shown 1"), std::string::npos) << lines_[0].text;
+    EXPECT_NE(lines_[1].text.find("[trace] traced"), std::string::npos) << lines_[1].text;
 }
 
 TEST_F(LogCapture, OffLevelWritesNothing) {
@@ -99,4 +115,4 @@ TEST(ErrorCodeText, FormatsMessageCodeAndCategory) {
 }
 
 }  // namespace
-}  // namespace morva::internal::log
+}  // namespace morva::log

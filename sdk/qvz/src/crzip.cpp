@@ -66,7 +66,7 @@ struct CRZip::Impl_ {
     }
 
     Step refuse(std::string_view name, std::string_view reason) {
-        internal::log::warn("Zip entry \"{}\" not read: {}", name, reason);
+        log::warn("Zip entry \"{}\" not read: {}", name, reason);
         lastEntryFailed = true;
         return Step::failed;
     }
@@ -168,7 +168,7 @@ struct CRZip::Impl_ {
         if (moved != UNZ_OK) {
             end = true;
             if (moved != UNZ_END_OF_LIST_OF_FILE) {
-                internal::log::warn("Zip central directory ends early: {}", moved);
+                log::warn("Zip central directory ends early: {}", moved);
                 walkBroken = true;
             }
         }
@@ -182,7 +182,7 @@ CRZip::CRZip(const std::filesystem::path& path, std::uint64_t maxEntrySize)
     if (impl_->zip == nullptr) {
         impl_->emptyArchive = zip_detail::isEmptyArchiveFile(path);
         if (!impl_->emptyArchive) {
-            internal::log::debug("Cannot open zip archive {}", path.string());
+            log::debug("Cannot open zip archive {}", path.string());
         }
     }
     impl_->end = impl_->entryCount() == 0;
@@ -200,7 +200,7 @@ CRZip::CRZip(const void* data, std::size_t size, std::uint64_t maxEntrySize)
     if (impl_->zip == nullptr) {
         impl_->emptyArchive = zip_detail::isEmptyArchive(bytes);
         if (!impl_->emptyArchive) {
-            internal::log::debug("Memory block of {} bytes is no zip archive", size);
+            log::debug("Memory block of {} bytes is no zip archive", size);
             return;
         }
     }
