@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config clang lld libclang-rt-14-dev
-  libspdlog-dev libfmt-dev
+  libspdlog-dev libfmt-dev libutfcpp-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libomp-dev zlib1g-dev libjpeg62-turbo-dev
   libminizip-dev

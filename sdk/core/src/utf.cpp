@@ -1,6 +1,9 @@
 #include <morva/utf.h>
 
+#include <utf8.h>
+
 #include <cstdint>
+#include <iterator>
 #include <stdexcept>
 
 namespace morva {
@@ -9,157 +12,108 @@ namespace {
 
 static_assert(sizeof(wchar_t) == 4, "wide text is taken as UTF-32");
 
+// The longest UTF-8 form of a code point.
+constexpr std::size_t maxUtf8Bytes = 4;
+
 [[noreturn]] void throwInvalid(const char* what, std::size_t offset) {
     throw std::invalid_argument(std::string(what) + " at offset " + std::to_string(offset));
 }
 
-void appendUtf8(std::string& result, char32_t codePoint) {
-    char bytes[4];
-    result.append(bytes, encodeUtf8(codePoint, bytes));
+void requireValidUtf8(std::string_view text) {
+    const std::size_t invalid = utf8::find_invalid(text);
+    if (invalid != std::string_view::npos) {
+        throwInvalid("Invalid UTF-8 sequence", invalid);
+    }
 }
 
-// Decodes the whole text, handing each code point to append; throws at the first invalid sequence.
-template <typename Append>
-void decodeAll(std::string_view text, Append append) {
-    for (std::size_t offset = 0; offset < text.size();) {
-        const Utf8Character character = decodeUtf8(text.substr(offset));
-        if (character.length == 0) {
-            throwInvalid("Invalid UTF-8 sequence", offset);
+// utfcpp refuses an unpaired surrogate without saying where it stands.
+std::size_t unpairedSurrogateOffset(std::u16string_view text) noexcept {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (isHighSurrogate(text[i]) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+            ++i;
+        } else if (isHighSurrogate(text[i]) || isLowSurrogate(text[i])) {
+            return i;
         }
-        append(character.codePoint);
-        offset += character.length;
     }
+    return text.size();
 }
 
 }  // namespace
 
+char32_t combineSurrogates(char32_t high, char32_t low) noexcept {
+    // utfcpp decodes UTF-16 only on the way to UTF-8.
+    const char16_t pair[] = {static_cast<char16_t>(high), static_cast<char16_t>(low)};
+    char bytes[maxUtf8Bytes];
+    utf8::unchecked::utf16to8(std::begin(pair), std::end(pair), bytes);
+    const char* first = bytes;
+    return utf8::unchecked::next(first);
+}
+
 Utf8Character decodeUtf8(std::string_view text) noexcept {
-    if (text.empty()) {
+    // Validating one character's worth of bytes keeps a walk over a long text linear; invalid bytes after
+    // the first character do not matter here.
+    const std::string_view head = text.substr(0, maxUtf8Bytes);
+    if (head.empty() || utf8::find_invalid(head) == 0) {
         return {};
     }
-    const auto lead = static_cast<unsigned char>(text[0]);
-    if (lead < 0x80) {
-        return {lead, 1};
-    }
-    std::size_t followers = 0;
-    char32_t value = 0;
-    char32_t lowest = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        followers = 1;
-        value = lead & 0x1F;
-        lowest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        followers = 2;
-        value = lead & 0x0F;
-        lowest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        followers = 3;
-        value = lead & 0x07;
-        lowest = 0x10000;
-    } else {
-        return {};
-    }
-    if (text.size() <= followers) {
-        return {};
-    }
-    for (std::size_t i = 1; i <= followers; ++i) {
-        const auto next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0) != 0x80) {
-            return {};
-        }
-        value = (value << 6) | (next & 0x3F);
-    }
-    if (value < lowest || !isCodePoint(value)) {
-        return {};
-    }
-    return {value, followers + 1};
+    auto next = head.begin();
+    const char32_t codePoint = utf8::unchecked::next(next);
+    return {codePoint, static_cast<std::size_t>(next - head.begin())};
 }
 
 std::size_t encodeUtf8(char32_t codePoint, char* bytes) noexcept {
     if (!isCodePoint(codePoint)) {
         return 0;
     }
-    if (codePoint < 0x80) {
-        bytes[0] = static_cast<char>(codePoint);
-        return 1;
-    }
-    if (codePoint < 0x800) {
-        bytes[0] = static_cast<char>(0xC0 | (codePoint >> 6));
-        bytes[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
-        return 2;
-    }
-    if (codePoint < 0x10000) {
-        bytes[0] = static_cast<char>(0xE0 | (codePoint >> 12));
-        bytes[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        bytes[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
-        return 3;
-    }
-    bytes[0] = static_cast<char>(0xF0 | (codePoint >> 18));
-    bytes[1] = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-    bytes[2] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    bytes[3] = static_cast<char>(0x80 | (codePoint & 0x3F));
-    return 4;
+    return static_cast<std::size_t>(utf8::unchecked::append(codePoint, bytes) - bytes);
 }
 
 std::size_t encodeUtf16(char32_t codePoint, char16_t* units) noexcept {
     if (!isCodePoint(codePoint)) {
         return 0;
     }
-    if (codePoint <= 0xFFFF) {
-        units[0] = static_cast<char16_t>(codePoint);
-        return 1;
-    }
-    const char32_t offset = codePoint - 0x10000;
-    units[0] = static_cast<char16_t>(0xD800 + (offset >> 10));
-    units[1] = static_cast<char16_t>(0xDC00 + (offset & 0x3FF));
-    return 2;
+    // utfcpp encodes UTF-16 only from UTF-8.
+    char bytes[maxUtf8Bytes];
+    char* end = utf8::unchecked::append(codePoint, bytes);
+    return static_cast<std::size_t>(utf8::unchecked::utf8to16(bytes, end, units) - units);
 }
 
 std::string wstringToUtf8(std::wstring_view text) {
     std::string result;
     result.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto value = static_cast<char32_t>(static_cast<std::uint32_t>(text[i]));
+        const auto value = static_cast<std::uint32_t>(text[i]);
         if (!isCodePoint(value)) {
             throwInvalid("Invalid code point", i);
         }
-        appendUtf8(result, value);
+        utf8::unchecked::append(value, std::back_inserter(result));
     }
     return result;
 }
 
 std::wstring utf8ToWstring(std::string_view text) {
+    requireValidUtf8(text);
     std::wstring result;
     result.reserve(text.size());
-    decodeAll(text, [&](char32_t codePoint) { result.push_back(static_cast<wchar_t>(codePoint)); });
+    utf8::unchecked::utf8to32(text.begin(), text.end(), std::back_inserter(result));
     return result;
 }
 
 std::u16string utf8ToUtf16(std::string_view text) {
+    requireValidUtf8(text);
     std::u16string result;
     result.reserve(text.size());
-    decodeAll(text, [&](char32_t codePoint) {
-        char16_t units[2];
-        result.append(units, encodeUtf16(codePoint, units));
-    });
+    utf8::unchecked::utf8to16(text.begin(), text.end(), std::back_inserter(result));
     return result;
 }
 
 std::string utf16ToUtf8(std::u16string_view text) {
     std::string result;
     result.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t codePoint = text[i];
-        if (isHighSurrogate(codePoint)) {
-            if (i + 1 == text.size() || !isLowSurrogate(text[i + 1])) {
-                throwInvalid("Unpaired UTF-16 surrogate", i);
-            }
-            codePoint = combineSurrogates(codePoint, text[i + 1]);
-            ++i;
-        } else if (isLowSurrogate(codePoint)) {
-            throwInvalid("Unpaired UTF-16 surrogate", i);
-        }
-        appendUtf8(result, codePoint);
+    try {
+        utf8::utf16to8(text.begin(), text.end(), std::back_inserter(result));
+    } catch (const utf8::invalid_utf16&) {
+        throwInvalid("Unpaired UTF-16 surrogate", unpairedSurrogateOffset(text));
     }
     return result;
 }

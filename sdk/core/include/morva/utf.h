@@ -1,7 +1,8 @@
 #pragma once
-// Unicode coding for the whole SDK: the per-character primitives every text conversion goes through, and
-// whole-text conversions between UTF-8 and wide (UTF-32 on this platform) or UTF-16 text. UTF-8 is decoded
-// strictly: overlong forms, surrogates and values above U+10FFFF are invalid.
+// Unicode coding for the whole SDK, over utfcpp: the per-character primitives every text conversion goes
+// through, and whole-text conversions between UTF-8 and wide (UTF-32 on this platform) or UTF-16 text.
+// UTF-8 is decoded strictly: overlong forms, 5- and 6-byte forms, surrogates and values above U+10FFFF are
+// invalid.
 
 #include <cstddef>
 #include <string>
@@ -9,6 +10,7 @@
 
 namespace morva {
 
+// utfcpp keeps its code point classification internal, hence these three.
 constexpr bool isHighSurrogate(char32_t unit) noexcept {
     return unit >= 0xD800 && unit <= 0xDBFF;
 }
@@ -19,9 +21,8 @@ constexpr bool isLowSurrogate(char32_t unit) noexcept {
 constexpr bool isCodePoint(char32_t value) noexcept {
     return value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
 }
-constexpr char32_t combineSurrogates(char32_t high, char32_t low) noexcept {
-    return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
-}
+// The code point of a high and a low surrogate; both must be what their names say.
+char32_t combineSurrogates(char32_t high, char32_t low) noexcept;
 
 struct Utf8Character {
     char32_t codePoint = 0;
