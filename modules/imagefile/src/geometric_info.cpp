@@ -2,6 +2,8 @@
 
 #include <imagefile/geometric_info.h>
 
+#include <morva/endian.h>
+
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -70,22 +72,11 @@ RESULT CheckPixelBlockAtLeast(const GEOMETRIC_INFO_T& info, std::uint64_t blockB
 }
 
 void SwapSamples16(void* samples, std::uint64_t count) {
-    auto* bytes = static_cast<unsigned char*>(samples);
-    for (std::uint64_t i = 0; i < count; ++i, bytes += 2) {
-        const unsigned char first = bytes[0];
-        bytes[0] = bytes[1];
-        bytes[1] = first;
-    }
+    morva::filesystem::swapEndianInPlace(samples, 2, count);
 }
 
 void SwapSamples32(void* samples, std::uint64_t count) {
-    auto* bytes = static_cast<unsigned char*>(samples);
-    for (std::uint64_t i = 0; i < count; ++i, bytes += 4) {
-        std::uint32_t value = 0;
-        std::memcpy(&value, bytes, sizeof(value));
-        value = __builtin_bswap32(value);
-        std::memcpy(bytes, &value, sizeof(value));
-    }
+    morva::filesystem::swapEndianInPlace(samples, 4, count);
 }
 
 RESULT PixelBlockToHostOrder(void* block, std::uint64_t size, PixelSwap pixels, bool* swapped) {

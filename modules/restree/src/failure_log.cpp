@@ -12,7 +12,7 @@
 namespace VEXO {
 
 RESULT LogFailure(const char* signature, RESULT code, const char* format, ...) {
-    if (!morva::internal::log::shouldLog(morva::LogLevel::error)) {
+    if (!morva::log::shouldLog(morva::LogLevel::error)) {
         return code;
     }
     std::va_list args;
@@ -20,8 +20,7 @@ RESULT LogFailure(const char* signature, RESULT code, const char* format, ...) {
     const std::string text = platform::VFormat(format, args);
     va_end(args);
 
-    morva::internal::log::error("{}: {} (0x{:08X} {})", signature ? signature : "?", text, code,
-                                ResultText(code));
+    morva::log::error("{}: {} (0x{:08X} {})", signature ? signature : "?", text, code, ResultText(code));
     return code;
 }
 

@@ -32,39 +32,32 @@ std::streamoff SeekTarget(std::streamoff offset, std::ios_base::seekdir directio
 
 // ---- CMemoryInputStreambuf ----
 
-CMemoryInputStreambuf::CMemoryInputStreambuf(const char* begin, const char* end) {
+namespace {
+
+morva::span<const std::uint8_t> BytesOf(const char* begin, const char* end) {
     if (begin == nullptr || end == nullptr || end < begin) {
-        begin = end = nullptr;
+        return {};
     }
-    char* first = const_cast<char*>(begin);  // NOLINT: the get area is only ever read
-    setg(first, first, const_cast<char*>(end));
+    return {reinterpret_cast<const std::uint8_t*>(begin), static_cast<std::size_t>(end - begin)};
 }
 
-std::streambuf::pos_type CMemoryInputStreambuf::MoveTo(off_type position) {
-    const auto total = static_cast<off_type>(size());
-    if (position < 0 || position > total) {
-        setg(eback(), egptr(), egptr());
-        return pos_type(off_type(-1));
-    }
-    setg(eback(), eback() + position, egptr());
-    return pos_type(position);
-}
+}  // namespace
+
+CMemoryInputStreambuf::CMemoryInputStreambuf(const char* begin, const char* end)
+    : memory_streambuf(BytesOf(begin, end)) {}
 
 std::streambuf::pos_type CMemoryInputStreambuf::seekoff(off_type offset, std::ios_base::seekdir direction,
                                                         std::ios_base::openmode which) {
+    const pos_type failed(off_type(-1));
     if ((which & std::ios_base::in) == 0) {
-        return pos_type(off_type(-1));
+        return failed;
     }
-    return MoveTo(SeekTarget(offset, direction, gptr() - eback(), static_cast<off_type>(size())));
-}
-
-std::streambuf::pos_type CMemoryInputStreambuf::seekpos(pos_type position, std::ios_base::openmode which) {
-    return seekoff(off_type(position), std::ios_base::beg, which);
-}
-
-std::streamsize CMemoryInputStreambuf::showmanyc() {
-    const std::streamsize left = egptr() - gptr();
-    return left > 0 ? left : -1;
+    // The core buffer refuses the output side; this one only asks for the input side.
+    const pos_type position = memory_streambuf::seekoff(offset, direction, std::ios_base::in);
+    if (position == failed) {
+        setg(eback(), egptr(), egptr());
+    }
+    return position;
 }
 
 // ---- CMemoryOutputStreambufBase ----

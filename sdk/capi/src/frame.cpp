@@ -18,8 +18,7 @@ void recordFailure(std::error_code code, const char* message) noexcept {
         code = morva::live::make_error_code(morva::live::errc::internalError);
     }
     // Logged before it is stored: a client's log sink may itself call into the library on this thread.
-    morva::internal::log::debug("C interface call failed: {} ({} {})", message, code.category().name(),
-                                code.value());
+    morva::log::debug("C interface call failed: {} ({} {})", message, code.category().name(), code.value());
     lastErrorCode = code;
     try {
         lastErrorMessage = message;

@@ -13,7 +13,7 @@ namespace {
 using CSink = void (*)(int32_t level, const char* line, void* context);
 
 // The C callback wants a NUL-terminated line, which the logger's view is not.
-morva::internal::log::SinkCallback adaptSink(CSink callback, void* context) {
+morva::log::SinkCallback adaptSink(CSink callback, void* context) {
     if (callback == nullptr) {
         return {};
     }

@@ -13,7 +13,7 @@ void BM_LogBelowLevel(benchmark::State& state) {
     morva::getLogger().setLevel(morva::LogLevel::error);
     const std::string argument = "a fairly long argument that would cost something to format";
     for (auto _ : state) {
-        morva::internal::log::debug("value {} and {} and {}", argument, 42, 3.5);
+        morva::log::debug("value {} and {} and {}", argument, 42, 3.5);
     }
 }
 BENCHMARK(BM_LogBelowLevel);

@@ -1,5 +1,6 @@
 #include <morva/endian.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <istream>
@@ -14,15 +15,17 @@ T readUnsigned(std::istream& in) {
     if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
         return 0;
     }
-    T value = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const std::size_t shift = 8 * (bigEndian ? bytes.size() - 1 - i : i);
-        value = static_cast<T>(value | (static_cast<T>(bytes[i]) << shift));
-    }
-    return value;
+    return bigEndian ? loadBigEndian<T>(bytes.data()) : loadLittleEndian<T>(bytes.data());
 }
 
 }  // namespace
+
+void swapEndianInPlace(void* data, std::size_t width, std::size_t count) noexcept {
+    auto* bytes = static_cast<unsigned char*>(data);
+    for (std::size_t i = 0; i < count; ++i, bytes += width) {
+        std::reverse(bytes, bytes + width);
+    }
+}
 
 std::uint16_t readBeU16(std::istream& in) {
     return readUnsigned<std::uint16_t, true>(in);

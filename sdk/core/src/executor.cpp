@@ -19,9 +19,9 @@ void collect(std::future<void>& thread) noexcept {
     try {
         thread.get();
     } catch (const std::exception& error) {
-        internal::log::error("A continuation on an executor thread failed: {}", error.what());
+        log::error("A continuation on an executor thread failed: {}", error.what());
     } catch (...) {
-        internal::log::error("A continuation on an executor thread failed with an unknown exception");
+        log::error("A continuation on an executor thread failed with an unknown exception");
     }
 }
 

@@ -120,20 +120,25 @@ std::filesystem::path getTempDirectory() {
     return "/tmp";
 }
 
-std::error_code createDirectories(const std::filesystem::path& path) {
-    if (path.empty()) {
+std::error_code createDirectories(const std::filesystem::path& path, std::filesystem::perms mode) {
+    const std::string text = path.native();
+    if (text.empty()) {
         return std::make_error_code(std::errc::no_such_file_or_directory);
     }
-    std::error_code error;
-    std::filesystem::create_directories(path, error);
-    if (error) {
-        // Another process may have made it meanwhile.
-        std::error_code ignored;
-        if (std::filesystem::is_directory(path, ignored)) {
-            return {};
+    // Each prefix in turn; one that exists already (perhaps made meanwhile by another process) is fine.
+    std::size_t end = 0;
+    do {
+        end = text.find('/', end + 1);
+        const std::string partial = text.substr(0, end);
+        if (::mkdir(partial.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) {
+            return detail::lastErrno();
         }
+    } while (end != std::string::npos);
+    struct stat status {};
+    if (::stat(text.c_str(), &status) != 0) {
+        return detail::lastErrno();
     }
-    return error;
+    return S_ISDIR(status.st_mode) ? std::error_code{} : std::make_error_code(std::errc::not_a_directory);
 }
 
 std::error_code deleteDirectory(const std::filesystem::path& path) {

@@ -71,9 +71,9 @@ void FramePacer::Impl_::logRates(Clock::time_point now) {
     if (windowFrameCount % logInterval != 0) {
         return;
     }
-    internal::log::info("FramePacer rendering: {} Hz, playback: {} fps. Average over {} frames",
-                        perSecond(windowFrameCount, usedTime), perSecond(windowFrameCount, now - windowStart),
-                        windowFrameCount);
+    log::info("FramePacer rendering: {} Hz, playback: {} fps. Average over {} frames",
+              perSecond(windowFrameCount, usedTime), perSecond(windowFrameCount, now - windowStart),
+              windowFrameCount);
     windowFrameCount = 0;
     usedTime = nanoseconds(0);
     windowStart = now;

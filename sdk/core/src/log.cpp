@@ -14,7 +14,7 @@
 #include <mutex>
 #include <stdexcept>
 
-namespace morva::internal::log {
+namespace morva::log {
 namespace {
 
 constexpr const char* loggerName = "morva_logger";
@@ -52,7 +52,8 @@ thread_local bool insideClientSink = false;
 // dropped: passing them on would call the sink again, without end.
 class CallbackSink final : public spdlog::sinks::sink {
 public:
-    explicit CallbackSink(SinkCallback callback) : callback_(std::move(callback)), formatter_(makeFormatter()) {}
+    explicit CallbackSink(SinkCallback callback)
+        : callback_(std::move(callback)), formatter_(makeFormatter()) {}
 
     void log(const spdlog::details::log_msg& msg) override {
         if (insideClientSink) {
@@ -144,9 +145,13 @@ SpdLogger::SpdLogger() : impl_(std::make_unique<Impl_>()) {
 
 SpdLogger::~SpdLogger() = default;
 
-spdlog::logger& SpdLogger::getInternalLogger() { return getLogger().impl_->logger; }
+spdlog::logger& SpdLogger::getInternalLogger() {
+    return getLogger().impl_->logger;
+}
 
-LogLevel SpdLogger::getLevel() const noexcept { return fromSpdLevel(impl_->logger.level()); }
+LogLevel SpdLogger::getLevel() const noexcept {
+    return fromSpdLevel(impl_->logger.level());
+}
 
 void SpdLogger::setLevel(LogLevel level) {
     impl_->logger.set_level(toSpdLevel(level));
@@ -163,25 +168,37 @@ void SpdLogger::setSink(SinkCallback callback) {
 
 spdlog::level::level_enum toSpdLevel(LogLevel level) {
     switch (level) {
-        case LogLevel::off: return spdlog::level::off;
-        case LogLevel::error: return spdlog::level::err;
-        case LogLevel::warn: return spdlog::level::warn;
-        case LogLevel::info: return spdlog::level::info;
-        case LogLevel::debug: return spdlog::level::debug;
-        case LogLevel::trace: return spdlog::level::trace;
+        case LogLevel::off:
+            return spdlog::level::off;
+        case LogLevel::error:
+            return spdlog::level::err;
+        case LogLevel::warn:
+            return spdlog::level::warn;
+        case LogLevel::info:
+            return spdlog::level::info;
+        case LogLevel::debug:
+            return spdlog::level::debug;
+        case LogLevel::trace:
+            return spdlog::level::trace;
     }
     throw std::invalid_argument("Invalid log level specified");
 }
 
 LogLevel fromSpdLevel(spdlog::level::level_enum level) noexcept {
     switch (level) {
-        case spdlog::level::trace: return LogLevel::trace;
-        case spdlog::level::debug: return LogLevel::debug;
-        case spdlog::level::info: return LogLevel::info;
-        case spdlog::level::warn: return LogLevel::warn;
+        case spdlog::level::trace:
+            return LogLevel::trace;
+        case spdlog::level::debug:
+            return LogLevel::debug;
+        case spdlog::level::info:
+            return LogLevel::info;
+        case spdlog::level::warn:
+            return LogLevel::warn;
         case spdlog::level::err:
-        case spdlog::level::critical: return LogLevel::error;
-        default: return LogLevel::off;
+        case spdlog::level::critical:
+            return LogLevel::error;
+        default:
+            return LogLevel::off;
     }
 }
 
@@ -202,11 +219,16 @@ LogLevel parseLogLevel(std::string_view text) noexcept {
     std::string lower(text);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (lower == "error") return LogLevel::error;
-    if (lower == "warn" || lower == "warning") return LogLevel::warn;
-    if (lower == "info") return LogLevel::info;
-    if (lower == "debug") return LogLevel::debug;
-    if (lower == "trace") return LogLevel::trace;
+    if (lower == "error")
+        return LogLevel::error;
+    if (lower == "warn" || lower == "warning")
+        return LogLevel::warn;
+    if (lower == "info")
+        return LogLevel::info;
+    if (lower == "debug")
+        return LogLevel::debug;
+    if (lower == "trace")
+        return LogLevel::trace;
     return LogLevel::off;
 }
 
@@ -228,15 +250,16 @@ std::string formatErrorCode(std::error_code code) {
     if (!code) {
         return "No error";
     }
-    return fmt::format("Error: {} (code={}, category={})", code.message(), code.value(), code.category().name());
+    return fmt::format("Error: {} (code={}, category={})", code.message(), code.value(),
+                       code.category().name());
 }
 
-}  // namespace morva::internal::log
+}  // namespace morva::log
 
 namespace morva {
 
-internal::log::SpdLogger& getLogger() {
-    static internal::log::SpdLogger logger;
+log::SpdLogger& getLogger() {
+    static log::SpdLogger logger;
     return logger;
 }
 

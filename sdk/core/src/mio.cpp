@@ -1,3 +1,4 @@
+#include <morva/endian.h>
 #include <morva/mio.h>
 
 #include "posix_file.h"
@@ -33,17 +34,11 @@ std::optional<std::uint64_t> computeDataSize(ElementType type, const std::array<
 }
 
 std::int32_t readLittleEndian32(const std::uint8_t* bytes) {
-    const std::uint32_t value =
-        static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-        (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
-    return static_cast<std::int32_t>(value);
+    return static_cast<std::int32_t>(filesystem::loadLittleEndian<std::uint32_t>(bytes));
 }
 
 void writeLittleEndian32(std::uint8_t* bytes, std::int32_t signedValue) {
-    const auto value = static_cast<std::uint32_t>(signedValue);
-    for (int i = 0; i < 4; ++i) {
-        bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
-    }
+    filesystem::storeLittleEndian(static_cast<std::uint32_t>(signedValue), bytes);
 }
 
 // Reads and checks the header, including that the file holds the whole data block after it.

@@ -1,5 +1,7 @@
 #include "posix_file.h"
 
+#include <morva/filesystem.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,23 +49,7 @@ std::error_code FileDescriptor::close() noexcept {
 }
 
 std::error_code FileDescriptor::writeAll(Bytes data) noexcept {
-    const std::uint8_t* next = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        const ssize_t written = ::write(descriptor_, next, left);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return lastErrno();
-        }
-        if (written == 0) {
-            return std::make_error_code(std::errc::io_error);
-        }
-        next += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return {};
+    return filesystem::writeAll(descriptor_, data);
 }
 
 std::error_code FileDescriptor::readUpTo(void* destination, std::size_t size,
@@ -96,3 +82,27 @@ std::error_code FileDescriptor::size(std::uint64_t& bytes) const noexcept {
 }
 
 }  // namespace morva::filesystem::detail
+
+namespace morva::filesystem {
+
+std::error_code writeAll(int descriptor, Bytes data) noexcept {
+    const std::uint8_t* next = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::write(descriptor, next, left);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return detail::lastErrno();
+        }
+        if (written == 0) {
+            return std::make_error_code(std::errc::io_error);
+        }
+        next += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return {};
+}
+
+}  // namespace morva::filesystem

@@ -1,4 +1,5 @@
 #include <morva/strings.h>
+#include <morva/utf.h>
 
 #include <algorithm>
 #include <charconv>
@@ -22,43 +23,6 @@ bool isAsciiSpace(char c) noexcept {
 }
 
 constexpr unsigned char noBreakSpace = 0xA0;
-
-bool isContinuation(unsigned char byte) noexcept {
-    return (byte & 0xC0) == 0x80;
-}
-
-// The length of the valid UTF-8 sequence that starts at text[0] (2 to 4 bytes), or 0 when no multi-byte
-// sequence starts there (ASCII, a stray continuation byte, a bad lead byte, a short or overlong sequence,
-// a surrogate or a code point above U+10FFFF).
-std::size_t utf8SequenceLength(std::string_view text) noexcept {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    unsigned char secondMin = 0x80;
-    unsigned char secondMax = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        secondMin = lead == 0xE0 ? 0xA0 : 0x80;
-        secondMax = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        secondMin = lead == 0xF0 ? 0x90 : 0x80;
-        secondMax = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (text.size() < length || byte(1) < secondMin || byte(1) > secondMax) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (!isContinuation(byte(i))) {
-            return 0;
-        }
-    }
-    return length;
-}
 
 std::string_view skipLeadingSpace(std::string_view text) noexcept {
     const auto first = std::find_if_not(text.begin(), text.end(), isAsciiSpace);
@@ -108,8 +72,8 @@ std::string removeAllWhitespaces(std::string text) {
     std::size_t read = 0;
     const std::string_view all(text);
     while (read < text.size()) {
-        const std::size_t sequence = utf8SequenceLength(all.substr(read));
-        if (sequence > 0) {
+        const std::size_t sequence = decodeUtf8(all.substr(read)).length;
+        if (sequence > 1) {
             const bool isNoBreakSpace = sequence == 2 &&
                                         static_cast<unsigned char>(text[read + 1]) == noBreakSpace &&
                                         text[read] == '\xC2';

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace morva::internal::log {
+namespace morva::log {
 namespace {
 
 // Routes the SDK logger into a list for the test's lifetime and restores the default afterwards.
@@ -55,6 +55,23 @@ TEST_F(LogCapture, SourceLocationIsPrintedInBrackets) {
     EXPECT_NE(lines[1].text.find("[error] plain"), std::string::npos) << lines[1].text;
 }
 
+TEST_F(LogCapture, MacrosSkipTheirArgumentsBelowTheLevelAndCarryTheLocation) {
+    getLogger().setLevel(LogLevel::debug);
+    int evaluated = 0;
+    const auto count = [&] { return ++evaluated; };
+    MORVA_LOG_TRACE("hidden {}", count());
+    MORVA_LOG_DEBUG("shown {}", count());
+    EXPECT_EQ(evaluated, 1);
+    getLogger().setLevel(LogLevel::trace);
+    trace("traced");
+    const auto lines = capture_.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].text.find("[debug] ["), std::string::npos) << lines[0].text;
+    EXPECT_NE(lines[0].text.find("log_test.cpp:"), std::string::npos) << lines[0].text;
+    EXPECT_NE(lines[0].text.find("] shown 1"), std::string::npos) << lines[0].text;
+    EXPECT_NE(lines[1].text.find("[trace] traced"), std::string::npos) << lines[1].text;
+}
+
 TEST_F(LogCapture, OffLevelWritesNothing) {
     getLogger().setLevel(LogLevel::off);
     error("nothing");
@@ -87,4 +104,4 @@ TEST(ErrorCodeText, FormatsMessageCodeAndCategory) {
 }
 
 }  // namespace
-}  // namespace morva::internal::log
+}  // namespace morva::log

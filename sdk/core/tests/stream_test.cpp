@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <istream>
 #include <iterator>
 #include <limits>
@@ -16,6 +17,17 @@ TEST(Endian, SwapsAndReadsEachWidth) {
     static_assert(swapEndian(std::uint16_t{0x1234}) == 0x3412);
     static_assert(swapEndian(std::uint32_t{0x12345678}) == 0x78563412u);
     static_assert(swapEndian(std::uint64_t{0x0102030405060708}) == 0x0807060504030201u);
+
+    std::array<unsigned char, 8> stored{};
+    storeBigEndian(std::uint32_t{0x01020304}, stored.data());
+    storeLittleEndian(std::uint16_t{0x0506}, stored.data() + 4);
+    EXPECT_EQ(stored, (std::array<unsigned char, 8>{1, 2, 3, 4, 6, 5, 0, 0}));
+    EXPECT_EQ(loadBigEndian<std::uint64_t>(stored.data()), 0x0102030406050000u);
+    EXPECT_EQ(loadLittleEndian<std::uint32_t>(stored.data() + 1), 0x06040302u);
+    swapEndianInPlace(stored.data() + 1, 2, 3);
+    EXPECT_EQ(stored, (std::array<unsigned char, 8>{1, 3, 2, 6, 4, 0, 5, 0}));
+    EXPECT_EQ(hostToBigEndian(hostToBigEndian(-1.5)), -1.5);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(hostToBigEndian(1.0)), 0xF03Fu);
 
     const std::array<std::uint8_t, 14> bytes{0x12, 0x34, 0x12, 0x34, 0x01, 0x02, 0x03,
                                              0x04, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06};

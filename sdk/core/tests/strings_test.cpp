@@ -41,6 +41,10 @@ TEST(Strings, RemoveAllWhitespaces) {
         {"voil" + aGrave + " l" + aGrave, "voil" + aGrave + "l" + aGrave},
         {"\xE0\xA0\x80 x", "\xE0\xA0\x80x"},  // U+0800: A0 continues a valid sequence
         {"\xE0\xA0 x", "\xE0x"},              // cut sequence: its A0 stands alone
+        {"\xC0\xA0", "\xC0"},                 // overlong, surrogate, above U+10FFFF, 5-byte form: A0 alone
+        {"\xED\xA0\x80", "\xED\x80"},
+        {"\xF4\x90\xA0\x80", "\xF4\x90\x80"},
+        {"\xF8\x88\xA0\x80\x80", "\xF8\x88\x80\x80"},
         {latin1NoBreak + latin1NoBreak, ""},
         {"\xF0\x9F\x98\x80 !", "\xF0\x9F\x98\x80!"},
         {"", ""},

@@ -61,13 +61,13 @@ TEST(SyncWait, ConsumesTheFutureAndRefusesAnEmptyOne) {
     LazyFuture<int> future = LazyFuture<int>::just(1);
     EXPECT_EQ(*syncWait(std::move(future)), 1);
     EXPECT_FALSE(future.valid());  // NOLINT(bugprone-use-after-move)
-    EXPECT_THROW(syncWait(std::move(future)), std::bad_function_call);
+    EXPECT_THROW((void)syncWait(std::move(future)), std::bad_function_call);  // throws before any result
     EXPECT_THROW(future.submit([](Result<int>) {}), std::bad_function_call);
 }
 
 TEST(SyncWait, PassesOnWhatTheStartThrows) {
     LazyFuture<int> failing([](LazyFuture<int>::receiver_type) { throw std::logic_error("start"); });
-    EXPECT_THROW(syncWait(std::move(failing)), std::logic_error);
+    EXPECT_THROW((void)syncWait(std::move(failing)), std::logic_error);  // throws before any result
 }
 
 TEST(SyncWait, MovesLargeValuesWithoutCopying) {

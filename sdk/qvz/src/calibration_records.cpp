@@ -108,7 +108,7 @@ std::optional<std::int32_t> signalOffset(const CalibrationDataParser& parser,
     }
     // Below 2^31 in magnitude the truncated value and its negation both fit.
     if (!(std::fabs(*j0) < 2147483648.0f)) {
-        internal::log::warn("Calibration J0 {} is out of range; offset kept", *j0);
+        log::warn("Calibration J0 {} is out of range; offset kept", *j0);
         return std::nullopt;
     }
     return -static_cast<std::int32_t>(*j0);
@@ -121,7 +121,7 @@ std::optional<float> signalGain(const CalibrationDataParser& parser, const Calib
         return std::nullopt;
     }
     if (*j1 == 0.0f || !std::isfinite(1.0f / *j1)) {
-        internal::log::warn("Calibration J1 {} gives no finite gain; gain kept", *j1);
+        log::warn("Calibration J1 {} gives no finite gain; gain kept", *j1);
         return std::nullopt;
     }
     return 1.0f / *j1;

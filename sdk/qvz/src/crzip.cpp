@@ -41,7 +41,7 @@ struct CRZip::Impl_ {
     Impl_(const Impl_&) = delete;
     Impl_& operator=(const Impl_&) = delete;
 
-    std::unique_ptr<zip_detail::MemoryBlock> memory;
+    std::unique_ptr<filesystem::memory_streambuf> memory;
     unzFile zip = nullptr;
     bool end = false;         // no entries, or the last one has been read
     bool positioned = false;  // on the first entry with nothing read since
@@ -66,7 +66,7 @@ struct CRZip::Impl_ {
     }
 
     Step refuse(std::string_view name, std::string_view reason) {
-        internal::log::warn("Zip entry \"{}\" not read: {}", name, reason);
+        log::warn("Zip entry \"{}\" not read: {}", name, reason);
         lastEntryFailed = true;
         return Step::failed;
     }
@@ -168,7 +168,7 @@ struct CRZip::Impl_ {
         if (moved != UNZ_OK) {
             end = true;
             if (moved != UNZ_END_OF_LIST_OF_FILE) {
-                internal::log::warn("Zip central directory ends early: {}", moved);
+                log::warn("Zip central directory ends early: {}", moved);
                 walkBroken = true;
             }
         }
@@ -182,7 +182,7 @@ CRZip::CRZip(const std::filesystem::path& path, std::uint64_t maxEntrySize)
     if (impl_->zip == nullptr) {
         impl_->emptyArchive = zip_detail::isEmptyArchiveFile(path);
         if (!impl_->emptyArchive) {
-            internal::log::debug("Cannot open zip archive {}", path.string());
+            log::debug("Cannot open zip archive {}", path.string());
         }
     }
     impl_->end = impl_->entryCount() == 0;
@@ -193,15 +193,14 @@ CRZip::CRZip(const void* data, std::size_t size, std::uint64_t maxEntrySize)
     if (data == nullptr) {
         return;
     }
-    impl_->memory = std::make_unique<zip_detail::MemoryBlock>();
-    impl_->memory->data = static_cast<const std::uint8_t*>(data);
-    impl_->memory->size = size;
+    const Bytes bytes(static_cast<const std::uint8_t*>(data), size);
+    impl_->memory = std::make_unique<filesystem::memory_streambuf>(bytes);
     auto functions = zip_detail::memoryFileFunctions(*impl_->memory);
     impl_->zip = unzOpen2_64("memory", &functions);
     if (impl_->zip == nullptr) {
-        impl_->emptyArchive = zip_detail::isEmptyArchive(Bytes(impl_->memory->data, size));
+        impl_->emptyArchive = zip_detail::isEmptyArchive(bytes);
         if (!impl_->emptyArchive) {
-            internal::log::debug("Memory block of {} bytes is no zip archive", size);
+            log::debug("Memory block of {} bytes is no zip archive", size);
             return;
         }
     }

@@ -100,13 +100,13 @@ void parseFusionData(FUSION_DATA_T& fusion, const CalibrationDataParser& parser)
 bool calculatePanning(FUSION_DATA_T& fusion, const FusionCalibration& calibration) {
     const double distance = calibration.fixFusionDistance;
     if (distance == 0.0) {
-        internal::log::warn("Fusion distance 0: pan values kept");
+        log::warn("Fusion distance 0: pan values kept");
         return false;
     }
     const std::optional<std::int32_t> x = panValue(calibration.C0X, calibration.C1X, distance);
     const std::optional<std::int32_t> y = panValue(calibration.C0Y, calibration.C1Y, distance);
     if (!x || !y) {
-        internal::log::warn("Fusion pan values out of range at distance {}: kept", distance);
+        log::warn("Fusion pan values out of range at distance {}: kept", distance);
         return false;
     }
     // The record holds the low 16 bits.

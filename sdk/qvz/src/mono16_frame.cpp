@@ -1,5 +1,7 @@
 #include <qvz/mono16_frame.h>
 
+#include <morva/endian.h>
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -138,8 +140,7 @@ QvzFrameResult createQvzFromMono16Compressed(Bytes frame, Compression compressio
     if (frame.size() < kLengthField) {
         return failure(QvzFrameStatus::frameTooShort, std::move(buffer));
     }
-    const std::uint64_t length = (std::uint64_t{frame[0]} << 24) | (std::uint64_t{frame[1]} << 16) |
-                                 (std::uint64_t{frame[2]} << 8) | frame[3];
+    const std::uint64_t length = filesystem::loadBigEndian<std::uint32_t>(frame.data());
     if (frame.size() < length + kLengthField + VEXO::QVZ_HEADER_SIZE) {
         return failure(QvzFrameStatus::frameTooShort, std::move(buffer));
     }

@@ -146,7 +146,7 @@ std::error_code QvzImage::load(Bytes bytes) {
         }
         if (kept + entry.dataSize > bytes.size()) {
             if (!overlapReported) {
-                internal::log::warn("Container blocks overlap: entries past {} bytes dropped", kept);
+                log::warn("Container blocks overlap: entries past {} bytes dropped", kept);
                 overlapReported = true;
             }
             continue;

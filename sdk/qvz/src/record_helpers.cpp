@@ -1,5 +1,7 @@
 #include <qvz/record_helpers.h>
 
+#include <morva/endian.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -57,10 +59,10 @@ void swapStruct(WritableBytes bytes, const std::int16_t* descriptor) {
     std::uint8_t* at = bytes.data();
     for (const std::int16_t* step = descriptor; *step != 0; ++step) {
         if (*step == -2) {
-            std::reverse(at, at + 4);
+            filesystem::swapEndianInPlace(at, 4);
             at += 4;
         } else if (*step == -1) {
-            std::swap(at[0], at[1]);
+            filesystem::swapEndianInPlace(at, 2);
             at += 2;
         } else if (*step > 0) {
             at += *step;

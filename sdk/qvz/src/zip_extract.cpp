@@ -22,7 +22,7 @@ std::string_view withoutLeadingSeparators(std::string_view name) {
 }
 
 bool reportFailure(std::string_view what, const std::filesystem::path& target, std::error_code error) {
-    internal::log::warn("Cannot {} {}: {}", what, target.string(), error.message());
+    log::warn("Cannot {} {}: {}", what, target.string(), error.message());
     return false;
 }
 
@@ -30,7 +30,7 @@ bool reportFailure(std::string_view what, const std::filesystem::path& target, s
 
 bool writeEntryBelow(const std::filesystem::path& folder, const UnzippedFile& entry) {
     if (!isSafeName(entry.name)) {
-        internal::log::warn("Zip entry name refused, it would leave the target folder: {}", entry.name);
+        log::warn("Zip entry name refused, it would leave the target folder: {}", entry.name);
         return false;
     }
     const auto target = filesystem::join(folder, filesystem::toPath(withoutLeadingSeparators(entry.name)));

@@ -1,33 +1,30 @@
 #include "zip_memory_stream.h"
 
 #include <algorithm>
-#include <cstring>
+#include <limits>
 
 namespace morva::zip_detail {
 
 namespace {
 
-MemoryBlock& blockOf(voidpf stream) {
-    return *static_cast<MemoryBlock*>(stream);
+constexpr auto kIn = std::ios_base::in;
+
+filesystem::memory_streambuf& bufferOf(voidpf stream) {
+    return *static_cast<filesystem::memory_streambuf*>(stream);
 }
 
 voidpf ZCALLBACK openBlock(voidpf opaque, const void* /*name*/, int mode) {
     if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) {
         return nullptr;
     }
-    blockOf(opaque).position = 0;
+    bufferOf(opaque).pubseekpos(0, kIn);
     return opaque;
 }
 
 uLong ZCALLBACK readBlock(voidpf /*opaque*/, voidpf stream, void* buffer, uLong size) {
-    auto& block = blockOf(stream);
-    const auto left = block.position < block.size ? block.size - block.position : 0;
-    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(size, left));
-    if (count > 0) {
-        std::memcpy(buffer, block.data + block.position, count);
-        block.position += count;
-    }
-    return static_cast<uLong>(count);
+    const auto count = static_cast<std::streamsize>(
+        std::min<uLong>(size, static_cast<uLong>(std::numeric_limits<std::streamsize>::max())));
+    return static_cast<uLong>(bufferOf(stream).sgetn(static_cast<char*>(buffer), count));
 }
 
 uLong ZCALLBACK writeBlock(voidpf /*opaque*/, voidpf /*stream*/, const void* /*buffer*/, uLong /*size*/) {
@@ -35,30 +32,29 @@ uLong ZCALLBACK writeBlock(voidpf /*opaque*/, voidpf /*stream*/, const void* /*b
 }
 
 ZPOS64_T ZCALLBACK tellBlock(voidpf /*opaque*/, voidpf stream) {
-    return blockOf(stream).position;
+    return static_cast<ZPOS64_T>(std::streamoff(bufferOf(stream).pubseekoff(0, std::ios_base::cur, kIn)));
 }
 
 long ZCALLBACK seekBlock(voidpf /*opaque*/, voidpf stream, ZPOS64_T offset, int origin) {
-    auto& block = blockOf(stream);
-    std::uint64_t base = 0;
+    std::ios_base::seekdir direction = std::ios_base::beg;
     switch (origin) {
         case ZLIB_FILEFUNC_SEEK_SET:
             break;
         case ZLIB_FILEFUNC_SEEK_CUR:
-            base = block.position;
+            direction = std::ios_base::cur;
             break;
         case ZLIB_FILEFUNC_SEEK_END:
-            base = block.size;
+            direction = std::ios_base::end;
             break;
         default:
             return -1;
     }
-    // Positions past the end are refused rather than wrapped around.
-    if (offset > block.size || base > block.size - offset) {
+    // The buffer refuses positions past the end rather than wrapping around.
+    if (offset > static_cast<ZPOS64_T>(std::numeric_limits<std::streamoff>::max())) {
         return -1;
     }
-    block.position = base + offset;
-    return 0;
+    const auto position = bufferOf(stream).pubseekoff(static_cast<std::streamoff>(offset), direction, kIn);
+    return position == std::streampos(std::streamoff(-1)) ? -1 : 0;
 }
 
 int ZCALLBACK closeBlock(voidpf /*opaque*/, voidpf /*stream*/) {
@@ -71,7 +67,7 @@ int ZCALLBACK blockError(voidpf /*opaque*/, voidpf /*stream*/) {
 
 }  // namespace
 
-zlib_filefunc64_def memoryFileFunctions(MemoryBlock& block) noexcept {
+zlib_filefunc64_def memoryFileFunctions(filesystem::memory_streambuf& buffer) noexcept {
     zlib_filefunc64_def functions{};
     functions.zopen64_file = openBlock;
     functions.zread_file = readBlock;
@@ -80,7 +76,7 @@ zlib_filefunc64_def memoryFileFunctions(MemoryBlock& block) noexcept {
     functions.zseek64_file = seekBlock;
     functions.zclose_file = closeBlock;
     functions.zerror_file = blockError;
-    functions.opaque = &block;
+    functions.opaque = &buffer;
     return functions;
 }
 

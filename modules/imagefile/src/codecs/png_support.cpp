@@ -1,5 +1,6 @@
 #include "png_support.h"
 
+#include <morva/endian.h>
 #include <vexo/platform/syslog.h>
 
 #include <cstring>
@@ -23,8 +24,7 @@ void OnWarning(png_structp /*png*/, png_const_charp message) {
 }
 
 std::uint32_t BigEndian32(const unsigned char* bytes) {
-    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
-           (std::uint32_t{bytes[2]} << 8) | bytes[3];
+    return morva::filesystem::loadBigEndian<std::uint32_t>(bytes);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <imagefile/exif_reader.h>
 
+#include <morva/endian.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -67,16 +69,14 @@ bool CExifWalker::Inside(std::uint64_t position, std::uint64_t size) const noexc
 
 std::uint16_t CExifWalker::Read16(std::uint64_t position) const noexcept {
     const unsigned char* p = mData + position;
-    return mBigEndian ? static_cast<std::uint16_t>(p[0] << 8 | p[1])
-                      : static_cast<std::uint16_t>(p[1] << 8 | p[0]);
+    return mBigEndian ? morva::filesystem::loadBigEndian<std::uint16_t>(p)
+                      : morva::filesystem::loadLittleEndian<std::uint16_t>(p);
 }
 
 std::uint32_t CExifWalker::Read32(std::uint64_t position) const noexcept {
     const unsigned char* p = mData + position;
-    if (mBigEndian) {
-        return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-    }
-    return std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+    return mBigEndian ? morva::filesystem::loadBigEndian<std::uint32_t>(p)
+                      : morva::filesystem::loadLittleEndian<std::uint32_t>(p);
 }
 
 bool CExifWalker::HasThumbnail() const noexcept {
@@ -360,10 +360,8 @@ void ReadExifChain(_exif_data_t& record, const unsigned char* tiff, std::size_t 
                    std::uint64_t tiffPosition, EXIF_THUMBNAIL_T* thumbnail) {
     const bool bigEndian = tiff[0] == 'M';
     CExifWalker walker(record, tiff, length, bigEndian, tiffPosition);
-    std::uint32_t offset = bigEndian ? std::uint32_t{tiff[4]} << 24 | std::uint32_t{tiff[5]} << 16 |
-                                           std::uint32_t{tiff[6]} << 8 | tiff[7]
-                                     : std::uint32_t{tiff[7]} << 24 | std::uint32_t{tiff[6]} << 16 |
-                                           std::uint32_t{tiff[5]} << 8 | tiff[4];
+    std::uint32_t offset = bigEndian ? morva::filesystem::loadBigEndian<std::uint32_t>(tiff + 4)
+                                     : morva::filesystem::loadLittleEndian<std::uint32_t>(tiff + 4);
     // Every IFD is walked once, so the chain ends at the latest when it comes back to one.
     while (offset != 0 && !walker.Walked(offset)) {
         offset = walker.GetEXIFData(offset);

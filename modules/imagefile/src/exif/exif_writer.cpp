@@ -108,8 +108,8 @@ RESULT BuildExifSegment(const _exif_data_t& record, const EXIF_WRITE_INPUT_T& in
         return result;
     }
     if (dropped) {
-        morva::internal::log::warn("EXIF thumbnail of {} bytes left out: the block would not fit one segment",
-                                   input.thumbnailLength);
+        morva::log::warn("EXIF thumbnail of {} bytes left out: the block would not fit one segment",
+                         input.thumbnailLength);
     }
     if (tiff.size() > kExifMaxTiffSize) {
         return VEXO_FAIL(ERR_OUT_OF_RANGE, "EXIF block of %zu bytes does not fit one segment", tiff.size());

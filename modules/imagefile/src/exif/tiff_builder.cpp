@@ -1,5 +1,7 @@
 #include "tiff_builder.h"
 
+#include <morva/endian.h>
+
 #include <imagefile/exif_writer.h>
 
 #include <algorithm>
@@ -21,15 +23,12 @@ void TiffBuffer::Put8(std::size_t at, std::uint8_t value) {
 
 void TiffBuffer::Put16(std::size_t at, std::uint16_t value) {
     Reach(at + 2);
-    mBytes[at] = static_cast<std::uint8_t>(value);
-    mBytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
+    morva::filesystem::storeLittleEndian(value, &mBytes[at]);
 }
 
 void TiffBuffer::Put32(std::size_t at, std::uint32_t value) {
     Reach(at + 4);
-    for (int i = 0; i < 4; ++i) {
-        mBytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
-    }
+    morva::filesystem::storeLittleEndian(value, &mBytes[at]);
 }
 
 void TiffBuffer::PutBytes(std::size_t at, const void* bytes, std::size_t size) {
@@ -53,16 +52,13 @@ IfdEntry& IfdList::Add(std::uint16_t tag, std::uint16_t type, std::uint32_t coun
 
 void IfdList::Short(std::uint16_t tag, std::uint16_t value) {
     IfdEntry& entry = Add(tag, TIFF_SHORT, 1);
-    entry.own[0] = static_cast<std::uint8_t>(value);
-    entry.own[1] = static_cast<std::uint8_t>(value >> 8);
+    morva::filesystem::storeLittleEndian(value, entry.own.data());
     entry.size = 2;
 }
 
 void IfdList::Long(std::uint16_t tag, std::uint16_t type, std::uint32_t value) {
     IfdEntry& entry = Add(tag, type, 1);
-    for (std::size_t i = 0; i < 4; ++i) {
-        entry.own[i] = static_cast<std::uint8_t>(value >> (8 * i));
-    }
+    morva::filesystem::storeLittleEndian(value, entry.own.data());
     entry.size = 4;
 }
 

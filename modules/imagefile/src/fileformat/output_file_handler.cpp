@@ -1,5 +1,7 @@
 #include <imagefile/output_file_handler.h>
 
+#include <morva/filesystem.h>
+
 #include <vexo/failure_log.h>
 
 #include <fcntl.h>
@@ -22,18 +24,8 @@ constexpr std::size_t kBufferBytes = 64 * 1024;
 constexpr std::size_t kNameHintChars = 64;  // of the target's name in the temporary name
 
 bool WriteAll(int fd, const char* bytes, std::size_t count) {
-    while (count > 0) {
-        const ssize_t written = ::write(fd, bytes, count);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes += written;
-        count -= static_cast<std::size_t>(written);
-    }
-    return true;
+    return !morva::filesystem::writeAll(fd,
+                                        morva::Bytes(reinterpret_cast<const std::uint8_t*>(bytes), count));
 }
 
 bool CloseChecked(int fd) {

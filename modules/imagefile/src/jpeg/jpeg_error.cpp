@@ -52,12 +52,12 @@ const Numbers& Numbers80() {
 }
 
 void LogJpegMessage(j_common_ptr cinfo, morva::LogLevel level) {
-    if (!morva::internal::log::shouldLog(level)) {
+    if (!morva::log::shouldLog(level)) {
         return;
     }
     char text[JMSG_LENGTH_MAX] = {};
     (*cinfo->err->format_message)(cinfo, text);
-    morva::internal::log::write(level, "JPEG library: {}", static_cast<const char*>(text));
+    morva::log::write(level, "JPEG library: {}", static_cast<const char*>(text));
 }
 
 // Warnings and trace lines that the standard manager decides to show go to the SDK logger.
@@ -96,7 +96,7 @@ void JpegGlobalErrorExit(j_common_ptr cinfo) {
     jpeg_destroy(cinfo);
     if (context == nullptr) {
         // Without a jump point there is nowhere to return to; the library must not end the process quietly.
-        morva::internal::log::error("JPEG library error without a jump context");
+        morva::log::error("JPEG library error without a jump context");
         std::abort();
     }
     if (context->lastError == RES_OK) {

@@ -2,6 +2,8 @@
 
 #include <imagefile/jpeg_segments.h>
 
+#include <morva/endian.h>
+
 #include <cstdint>
 
 namespace VEXO {
@@ -42,7 +44,7 @@ RESULT WalkJpegSegments(const unsigned char* stream, std::size_t length,
         if (marker == kEndOfImage || position + 2 > length) {
             return ERR_BAD_DATA;
         }
-        const std::size_t segment = std::size_t{stream[position]} << 8 | stream[position + 1];
+        const std::size_t segment = morva::filesystem::loadBigEndian<std::uint16_t>(stream + position);
         if (segment < 2 || position + segment > length) {
             return ERR_BAD_DATA;
         }
@@ -67,8 +69,8 @@ RESULT ReadJpegLsFrame(const unsigned char* stream, std::size_t length, JPEGLS_F
             if (size >= 6) {
                 const unsigned char* p = stream + offset;
                 frame.bits = p[0];
-                frame.height = std::uint32_t{p[1]} << 8 | p[2];
-                frame.width = std::uint32_t{p[3]} << 8 | p[4];
+                frame.height = morva::filesystem::loadBigEndian<std::uint16_t>(p + 1);
+                frame.width = morva::filesystem::loadBigEndian<std::uint16_t>(p + 3);
                 frame.components = p[5];
                 result = RES_OK;
             }

@@ -331,9 +331,8 @@ RESULT CJPEGfileFormat::PrepareExifSegment(j_compress_ptr cinfo) {
     bool dropped = false;
     const RESULT result = BuildExifSegment(mExifData, input, mExifSegment, &dropped);
     if (dropped) {
-        morva::internal::log::warn(
-            "JPEG thumbnail of {} bytes left out: the EXIF block would not fit its segment",
-            input.thumbnailLength);
+        morva::log::warn("JPEG thumbnail of {} bytes left out: the EXIF block would not fit its segment",
+                         input.thumbnailLength);
     }
     DeleteChunkData(&mThumbnail);
     return result;

@@ -3,6 +3,8 @@
 
 #include <imagefile/jpeg_fileformat.h>
 
+#include <morva/endian.h>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,7 +72,7 @@ RESULT PatchLastOfSeries(std::fstream& file, bool last, std::uint64_t position) 
     }
     unsigned char bytes[4] = {};
     file.read(reinterpret_cast<char*>(bytes), sizeof bytes);
-    const std::uint32_t value = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | std::uint32_t{bytes[3]} << 24;
+    const auto value = morva::filesystem::loadLittleEndian<std::uint32_t>(bytes);
     if (file.gcount() != sizeof bytes || value > 1) {
         file.clear();
         return RES_OK;

@@ -1,7 +1,8 @@
 #include <imagefile/qvz/qvz_format.h>
 
-#include <algorithm>
 #include <cstring>
+
+#include <morva/endian.h>
 
 #include <vexo/platform/crc32.h>
 
@@ -31,7 +32,7 @@ std::uint32_t DoEndian(const int* const* lists, void* record, std::uint32_t leng
             if (width == 0 || position + width > length) {
                 return VEXO::DO_ENDIAN_OVERRUN;
             }
-            std::reverse(bytes + position, bytes + position + width);
+            morva::filesystem::swapEndianInPlace(bytes + position, width);
             position += width;
         }
     }
@@ -39,16 +40,14 @@ std::uint32_t DoEndian(const int* const* lists, void* record, std::uint32_t leng
 }
 
 void endianSwapWords(void* words, int count) {
-    auto* bytes = static_cast<unsigned char*>(words);
-    for (int i = 0; i < count; ++i, bytes += 2) {
-        std::swap(bytes[0], bytes[1]);
+    if (count > 0) {
+        morva::filesystem::swapEndianInPlace(words, 2, static_cast<std::size_t>(count));
     }
 }
 
 void endianSwapDWords(void* words, int count) {
-    auto* bytes = static_cast<unsigned char*>(words);
-    for (int i = 0; i < count; ++i, bytes += 4) {
-        std::reverse(bytes, bytes + 4);
+    if (count > 0) {
+        morva::filesystem::swapEndianInPlace(words, 4, static_cast<std::size_t>(count));
     }
 }
 

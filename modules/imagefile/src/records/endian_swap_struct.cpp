@@ -1,13 +1,13 @@
 #include <imagefile/records/endian_swap_struct.h>
 
-#include <algorithm>
+#include <morva/endian.h>
 
 void SwapShort(unsigned char* p) {
-    std::swap(p[0], p[1]);
+    morva::filesystem::swapEndianInPlace(p, 2);
 }
 
 void SwapLong(unsigned char* p) {
-    std::reverse(p, p + 4);
+    morva::filesystem::swapEndianInPlace(p, 4);
 }
 
 int EndianSwapStruct(unsigned char* buffer, unsigned long length, const SI_STRUCT_METADATA_T* table) {
@@ -30,7 +30,7 @@ int EndianSwapStruct(unsigned char* buffer, unsigned long length, const SI_STRUC
             if (elementSize > length - offset) {
                 return ENDIAN_SWAP_SHORT_BUFFER;
             }
-            std::reverse(buffer + offset, buffer + offset + elementSize);
+            morva::filesystem::swapEndianInPlace(buffer + offset, elementSize);
             offset += elementSize;
         }
     }

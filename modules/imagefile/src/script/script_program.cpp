@@ -3,6 +3,8 @@
 
 #include <imagefile/measure_script.h>
 
+#include <morva/endian.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -30,11 +32,8 @@ Value FieldAt(const unsigned char* header, std::size_t offset) {
 
 // A little-endian field of an image in memory, whatever the host order.
 std::uint32_t LittleEndianAt(const unsigned char* bytes, std::size_t offset, std::size_t width) {
-    std::uint32_t value = 0;
-    for (std::size_t i = width; i-- > 0;) {
-        value = (value << 8) | bytes[offset + i];
-    }
-    return value;
+    return width == 2 ? morva::filesystem::loadLittleEndian<std::uint16_t>(bytes + offset)
+                      : morva::filesystem::loadLittleEndian<std::uint32_t>(bytes + offset);
 }
 
 }  // namespace

@@ -10,13 +10,15 @@
 #include <streambuf>
 #include <vector>
 
+#include <morva/memory_streambuf.h>
+
 #include <vexo/resource_tree.h>
 
 namespace VEXO {
 
-// Reads [begin, end) of caller memory it does not own. Seeks to 0..size succeed; any other seek fails and
-// leaves the position at the end.
-class CMemoryInputStreambuf : public std::streambuf {
+// Reads [begin, end) of caller memory it does not own (a null or reversed range reads nothing). Seeks to
+// 0..size succeed; any other seek fails and leaves the position at the end.
+class CMemoryInputStreambuf : public morva::filesystem::memory_streambuf {
 public:
     CMemoryInputStreambuf(const char* begin, const char* end);
     std::size_t size() const { return static_cast<std::size_t>(egptr() - eback()); }
@@ -24,11 +26,6 @@ public:
 protected:
     pos_type seekoff(off_type offset, std::ios_base::seekdir direction,
                      std::ios_base::openmode which) override;
-    pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
-    std::streamsize showmanyc() override;
-
-private:
-    pos_type MoveTo(off_type position);
 };
 
 // The base of the memory output buffers: one position shared by writing and reading back. Seeks (from the

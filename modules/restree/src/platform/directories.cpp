@@ -2,6 +2,8 @@
 
 #include <vexo/platform/files.h>
 
+#include <morva/filesystem.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -17,25 +19,10 @@ namespace {
 namespace fs = std::filesystem;
 using VEXO::platform::WidePathToUtf8;
 
-constexpr mode_t kDirectoryMode = 0700;
+constexpr fs::perms kDirectoryMode = fs::perms::owner_all;
 
 int MakeDirectories(const std::string& path) {
-    if (path.empty()) {
-        return ENOENT;
-    }
-    std::size_t end = 0;
-    do {
-        end = path.find('/', end + 1);
-        const std::string partial = path.substr(0, end);
-        if (mkdir(partial.c_str(), kDirectoryMode) != 0 && errno != EEXIST) {
-            return errno;
-        }
-    } while (end != std::string::npos);
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0) {
-        return errno;
-    }
-    return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
+    return morva::filesystem::createDirectories(path, kDirectoryMode).value();
 }
 
 int MakeDirectories(const wchar_t* path) {
@@ -124,8 +111,7 @@ int _wfdeletedir(const wchar_t* path) {
     if (IsRootDirectory(utf8)) {
         return EPERM;  // never wipe a whole file system
     }
-    fs::remove_all(utf8, error);
-    return error.value();
+    return morva::filesystem::deleteDirectory(utf8).value();
 }
 
 int _wfdeletepath(const wchar_t* path, bool isDirectory) {

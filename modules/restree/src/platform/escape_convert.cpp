@@ -2,6 +2,8 @@
 
 #include <vexo/platform/textconv.h>
 
+#include <morva/utf.h>
+
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -39,10 +41,10 @@ long EscapedUnit(const char* text) {
 }
 
 bool IsHighSurrogate(long unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
+    return unit >= 0 && morva::isHighSurrogate(static_cast<char32_t>(unit));
 }
 bool IsLowSurrogate(long unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
+    return unit >= 0 && morva::isLowSurrogate(static_cast<char32_t>(unit));
 }
 
 template <typename Char>
@@ -77,7 +79,8 @@ VEXO::RESULT Unescape(const char* text, std::wstring& wide) {
             return VEXO::ERR_BAD_DATA;
         }
         text += 5;
-        wide.push_back(static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
+        wide.push_back(static_cast<wchar_t>(
+            morva::combineSurrogates(static_cast<char32_t>(unit), static_cast<char32_t>(low))));
     }
     return VEXO::RES_OK;
 }
@@ -95,13 +98,15 @@ VEXO::RESULT Escape(const wchar_t* wide, std::string& text) {
             text += "\\\\";
         } else if (character < 128) {
             text.push_back(static_cast<char>(character));
-        } else if ((character >= 0xD800 && character <= 0xDFFF) || character > 0x10FFFF) {
-            return VEXO::ERR_BAD_DATA;
-        } else if (character > 0xFFFF) {
-            AppendEscape(text, 0xD800 + ((character - 0x10000) >> 10));
-            AppendEscape(text, 0xDC00 + ((character - 0x10000) & 0x3FF));
         } else {
-            AppendEscape(text, character);
+            char16_t units[2];
+            const std::size_t count = morva::encodeUtf16(character, units);
+            if (count == 0) {
+                return VEXO::ERR_BAD_DATA;
+            }
+            for (std::size_t i = 0; i < count; ++i) {
+                AppendEscape(text, units[i]);
+            }
         }
     }
     return VEXO::RES_OK;

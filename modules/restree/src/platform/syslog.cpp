@@ -50,7 +50,7 @@ unsigned LevelOfResult(RESULT result) {
 }  // namespace
 
 void SysLogExt::PrintF(unsigned level, const char* format, ...) {
-    if (level > kHighestLevel || !morva::internal::log::shouldLog(ToSdkLevel(level))) {
+    if (level > kHighestLevel || !morva::log::shouldLog(ToSdkLevel(level))) {
         return;
     }
     std::va_list args;
@@ -58,12 +58,12 @@ void SysLogExt::PrintF(unsigned level, const char* format, ...) {
     std::string text = platform::VFormat(format, args);
     va_end(args);
     DropLineEnd(text);
-    morva::internal::log::write(ToSdkLevel(level), "{}", text);
+    morva::log::write(ToSdkLevel(level), "{}", text);
 }
 
 void SysLogExt::ResultF(RESULT result, unsigned limit, const char* format, ...) {
     const unsigned level = LevelOfResult(result);
-    if (limit < level || !morva::internal::log::shouldLog(ToSdkLevel(level))) {
+    if (limit < level || !morva::log::shouldLog(ToSdkLevel(level))) {
         return;
     }
     std::va_list args;
@@ -73,9 +73,9 @@ void SysLogExt::ResultF(RESULT result, unsigned limit, const char* format, ...) 
     DropLineEnd(text);
     const char* codeText = nullptr;
     if (res_interpret_errcode(result, &codeText) == RES_OK) {
-        morva::internal::log::write(ToSdkLevel(level), "{} (0x{:08X} {})", text, result, codeText);
+        morva::log::write(ToSdkLevel(level), "{} (0x{:08X} {})", text, result, codeText);
     } else {
-        morva::internal::log::write(ToSdkLevel(level), "{} (0x{:08X})", text, result);
+        morva::log::write(ToSdkLevel(level), "{} (0x{:08X})", text, result);
     }
 }
 

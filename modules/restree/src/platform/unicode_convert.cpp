@@ -2,24 +2,11 @@
 
 #include <vexo/platform/textconv.h>
 
+#include <morva/utf.h>
+
 namespace {
 
-constexpr UTF32 kHighSurrogateFirst = 0xD800;
-constexpr UTF32 kHighSurrogateLast = 0xDBFF;
-constexpr UTF32 kLowSurrogateFirst = 0xDC00;
-constexpr UTF32 kLowSurrogateLast = 0xDFFF;
-constexpr UTF32 kReplacementCharacter = 0xFFFD;
-constexpr UTF32 kLastCodePoint = 0x10FFFF;
-
-bool IsHighSurrogate(UTF32 unit) {
-    return unit >= kHighSurrogateFirst && unit <= kHighSurrogateLast;
-}
-bool IsLowSurrogate(UTF32 unit) {
-    return unit >= kLowSurrogateFirst && unit <= kLowSurrogateLast;
-}
-bool IsSurrogate(UTF32 unit) {
-    return unit >= kHighSurrogateFirst && unit <= kLowSurrogateLast;
-}
+constexpr char16_t kReplacementCharacter = 0xFFFD;
 
 }  // namespace
 
@@ -35,22 +22,21 @@ ConversionResult ConvertUTF16toUTF32(const UTF16** sourceStart, const UTF16* sou
     while (source < sourceEnd) {
         const UTF16* characterStart = source;
         UTF32 character = *source++;
-        if (IsHighSurrogate(character)) {
+        if (morva::isHighSurrogate(character)) {
             if (source >= sourceEnd) {
                 source = characterStart;
                 result = sourceExhausted;
                 break;
             }
-            if (IsLowSurrogate(*source)) {
-                character =
-                    ((character - kHighSurrogateFirst) << 10) + (*source - kLowSurrogateFirst) + 0x10000;
+            if (morva::isLowSurrogate(*source)) {
+                character = morva::combineSurrogates(character, *source);
                 ++source;
             } else if (flags == strictConversion) {
                 source = characterStart;
                 result = sourceIllegal;
                 break;
             }
-        } else if (flags == strictConversion && IsLowSurrogate(character)) {
+        } else if (flags == strictConversion && morva::isLowSurrogate(character)) {
             source = characterStart;
             result = sourceIllegal;
             break;
@@ -81,23 +67,22 @@ ConversionResult ConvertUTF32toUTF16(const UTF32** sourceStart, const UTF32* sou
             result = targetExhausted;
             break;
         }
-        const UTF32 character = *source;
-        if (IsSurrogate(character) || character > kLastCodePoint) {
+        char16_t units[2];
+        std::size_t count = morva::encodeUtf16(*source, units);
+        if (count == 0) {
             if (flags == strictConversion) {
                 result = sourceIllegal;
                 break;
             }
-            *target++ = static_cast<UTF16>(kReplacementCharacter);
-        } else if (character <= 0xFFFF) {
-            *target++ = static_cast<UTF16>(character);
-        } else {
-            if (targetEnd - target < 2) {
-                result = targetExhausted;
-                break;
-            }
-            const UTF32 offset = character - 0x10000;
-            *target++ = static_cast<UTF16>((offset >> 10) + kHighSurrogateFirst);
-            *target++ = static_cast<UTF16>((offset & 0x3FF) + kLowSurrogateFirst);
+            units[0] = kReplacementCharacter;
+            count = 1;
+        }
+        if (static_cast<std::size_t>(targetEnd - target) < count) {
+            result = targetExhausted;
+            break;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            *target++ = units[i];
         }
         ++source;
     }
@@ -121,7 +106,7 @@ std::size_t LengthUTF32toUTF16(const wchar_t* text) noexcept {
     if (text != nullptr) {
         for (; *text != L'\0'; ++text) {
             const auto character = static_cast<UTF32>(*text);
-            units += (character > 0xFFFF && character <= kLastCodePoint) ? 2 : 1;
+            units += (character > 0xFFFF && morva::isCodePoint(character)) ? 2 : 1;
         }
     }
     return units;

@@ -132,6 +132,7 @@ TEST(PlatformUtf8, WideFromUtf8WithinTheBound) {
                              "\xC0\xAF" /* overlong */,
                              "\xED\xA0\x80" /* surrogate */,
                              "\xF4\x90\x80\x80" /* above 0x10FFFF */,
+                             "\xF8\x88\x80\x80\x80" /* 5-byte form */,
                              "\x80",
                              "\xFF"};
     for (const char* bad : invalid) {
@@ -191,8 +192,11 @@ TEST(PlatformEscapes, RoundTripAndInvalidEscapes) {
         EXPECT_EQ(wide, nullptr);
     }
     const wchar_t lone[] = {static_cast<wchar_t>(0xDC00), 0};
+    const wchar_t tooLarge[] = {static_cast<wchar_t>(0x110000), 0};
     char* text = nullptr;
     EXPECT_EQ(UnicodeToASCII(lone, &text), VEXO::ERR_BAD_DATA);
+    EXPECT_EQ(UnicodeToASCII(tooLarge, &text), VEXO::ERR_BAD_DATA);
+    EXPECT_EQ(text, nullptr);
     EXPECT_EQ(ASCIIToUnicode(nullptr, &wide), VEXO::ERR_BAD_POINTER);
     EXPECT_EQ(UnicodeToASCII(L"x", nullptr), VEXO::ERR_BAD_POINTER);
 }

@@ -1,8 +1,12 @@
 #pragma once
-// Byte-order helpers for binary file and packet formats.
+// Byte-order helpers for binary file and packet formats: the one place of the SDK where bytes are swapped,
+// loaded or stored in a given order.
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <type_traits>
 
 namespace morva::filesystem {
 
@@ -17,6 +21,58 @@ constexpr std::uint32_t swapEndian(std::uint32_t value) noexcept {
 constexpr std::uint64_t swapEndian(std::uint64_t value) noexcept {
     return (static_cast<std::uint64_t>(swapEndian(static_cast<std::uint32_t>(value))) << 32) |
            swapEndian(static_cast<std::uint32_t>(value >> 32));
+}
+
+// Host order to big-endian and back (the same swap either way).
+template <typename T>
+constexpr T hostToBigEndian(T value) noexcept {
+    if constexpr (std::endian::native == std::endian::big) {
+        return value;
+    } else if constexpr (std::is_floating_point_v<T>) {
+        using Bits = std::conditional_t<sizeof(T) == 8, std::uint64_t, std::uint32_t>;
+        return std::bit_cast<T>(swapEndian(std::bit_cast<Bits>(value)));
+    } else {
+        return swapEndian(value);
+    }
+}
+
+// Reverses the bytes of each of count values of width bytes at data, in place; no alignment needed.
+void swapEndianInPlace(void* data, std::size_t width, std::size_t count = 1) noexcept;
+
+// An unsigned number of sizeof(T) bytes at bytes, in the given order; no alignment needed.
+template <typename T>
+constexpr T loadBigEndian(const unsigned char* bytes) noexcept {
+    static_assert(std::is_unsigned_v<T>);
+    T value = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i) {
+        value = static_cast<T>((value << 8) | bytes[i]);
+    }
+    return value;
+}
+template <typename T>
+constexpr T loadLittleEndian(const unsigned char* bytes) noexcept {
+    static_assert(std::is_unsigned_v<T>);
+    T value = 0;
+    for (std::size_t i = sizeof(T); i-- > 0;) {
+        value = static_cast<T>((value << 8) | bytes[i]);
+    }
+    return value;
+}
+template <typename T>
+constexpr void storeBigEndian(T value, unsigned char* bytes) noexcept {
+    static_assert(std::is_unsigned_v<T>);
+    for (std::size_t i = sizeof(T); i-- > 0;) {
+        bytes[i] = static_cast<unsigned char>(value & 0xFF);
+        value = static_cast<T>(value >> 8);
+    }
+}
+template <typename T>
+constexpr void storeLittleEndian(T value, unsigned char* bytes) noexcept {
+    static_assert(std::is_unsigned_v<T>);
+    for (std::size_t i = 0; i < sizeof(T); ++i) {
+        bytes[i] = static_cast<unsigned char>(value & 0xFF);
+        value = static_cast<T>(value >> 8);
+    }
 }
 
 // Read an unsigned number of the given width and byte order. When the stream cannot deliver every byte

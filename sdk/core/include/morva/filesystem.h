@@ -55,8 +55,10 @@ bool isAccessingParentDirectory(const std::string& text, PathFormat format);
 std::filesystem::path getExecutableDirectory();
 // TMPDIR, else TMP, else TEMP (unset or empty variables are skipped), else "/tmp".
 std::filesystem::path getTempDirectory();
-// Creates the folder and its missing parents; an existing folder is success, an empty path ENOENT.
-std::error_code createDirectories(const std::filesystem::path& path);
+// Creates the folder and its missing parents with the given permissions (less the process's umask); an
+// existing folder is success, an empty path ENOENT, a non-folder in the way ENOTDIR or the error of mkdir.
+std::error_code createDirectories(const std::filesystem::path& path,
+                                  std::filesystem::perms mode = std::filesystem::perms::all);
 // Removes the path and everything below it; a missing path is success.
 std::error_code deleteDirectory(const std::filesystem::path& path);
 
@@ -75,6 +77,9 @@ Result<std::vector<FileInfo>> getFilesInDirectory(const std::filesystem::path& f
 Result<std::vector<char>> readFile(const std::filesystem::path& path);
 Result<std::vector<std::uint8_t>> readFileU8(const std::filesystem::path& path);
 Result<std::string> readFileString(const std::filesystem::path& path);
+
+// Writes every byte to an open descriptor, resuming after interruptions and partial writes.
+std::error_code writeAll(int descriptor, Bytes data) noexcept;
 
 // Creates or truncates the file, writes every byte and closes it. Zero only when every write and the close
 // succeeded; a failure never comes back as success.

@@ -1,6 +1,8 @@
 #pragma once
-// The SDK logger. This header is light (fmt core only): spdlog stays behind morva/log/spd_logger.h.
-// A call below the active level costs one branch and never formats.
+// The SDK logger, the one logging API of the SDK: the MORVA_LOG_* macros (with the source location) and the
+// morva::log functions (without). This header is light (fmt core only): spdlog stays behind
+// morva/log/spd_logger.h. A call below the active level costs one branch and never formats; the macros do
+// not even evaluate their arguments then.
 
 #include <fmt/core.h>
 
@@ -18,9 +20,10 @@ struct SourceLocation {
     const char* function = nullptr;
 };
 
-#define MORVA_SOURCE_LOCATION (::morva::SourceLocation{__FILE__, __LINE__, static_cast<const char*>(__func__)})
+#define MORVA_SOURCE_LOCATION \
+    (::morva::SourceLocation{__FILE__, __LINE__, static_cast<const char*>(__func__)})
 
-namespace internal::log {
+namespace log {
 class SpdLogger;
 
 // The level set from MORVA_LOG_LEVEL or by setLevel; off until the logger is first used.
@@ -71,16 +74,24 @@ void trace(fmt::format_string<Args...> format, Args&&... args) {
 // "No error" for a zero code, else "Error: <message> (code=<value>, category=<name>)".
 std::string formatErrorCode(std::error_code code);
 
-// The MORVA_LOG_LEVEL rule: off, error, warn/warning, info, debug, trace, case-insensitive; anything else is off.
+// The MORVA_LOG_LEVEL rule: off, error, warn/warning, info, debug, trace, case-insensitive; anything else is
+// off.
 LogLevel parseLogLevel(std::string_view text) noexcept;
-}  // namespace internal::log
+}  // namespace log
 
 // The process-wide SDK logger ("morva_logger"), created on first use.
-internal::log::SpdLogger& getLogger();
+log::SpdLogger& getLogger();
 
 }  // namespace morva
 
-#define MORVA_LOG_ERROR(...) ::morva::internal::log::write(MORVA_SOURCE_LOCATION, ::morva::LogLevel::error, __VA_ARGS__)
-#define MORVA_LOG_WARN(...) ::morva::internal::log::write(MORVA_SOURCE_LOCATION, ::morva::LogLevel::warn, __VA_ARGS__)
-#define MORVA_LOG_INFO(...) ::morva::internal::log::write(MORVA_SOURCE_LOCATION, ::morva::LogLevel::info, __VA_ARGS__)
-#define MORVA_LOG_DEBUG(...) ::morva::internal::log::write(MORVA_SOURCE_LOCATION, ::morva::LogLevel::debug, __VA_ARGS__)
+#define MORVA_LOG_AT_LEVEL_(level, ...)                                     \
+    do {                                                                    \
+        if (::morva::log::shouldLog(level)) {                               \
+            ::morva::log::write(MORVA_SOURCE_LOCATION, level, __VA_ARGS__); \
+        }                                                                   \
+    } while (false)
+#define MORVA_LOG_ERROR(...) MORVA_LOG_AT_LEVEL_(::morva::LogLevel::error, __VA_ARGS__)
+#define MORVA_LOG_WARN(...) MORVA_LOG_AT_LEVEL_(::morva::LogLevel::warn, __VA_ARGS__)
+#define MORVA_LOG_INFO(...) MORVA_LOG_AT_LEVEL_(::morva::LogLevel::info, __VA_ARGS__)
+#define MORVA_LOG_DEBUG(...) MORVA_LOG_AT_LEVEL_(::morva::LogLevel::debug, __VA_ARGS__)
+#define MORVA_LOG_TRACE(...) MORVA_LOG_AT_LEVEL_(::morva::LogLevel::trace, __VA_ARGS__)

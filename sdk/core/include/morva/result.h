@@ -19,21 +19,21 @@ inline std::error_code requireError(std::error_code code) {
 }  // namespace detail
 
 template <typename T>
-class Result {
+class [[nodiscard]] Result {
 public:
     using value_type = T;
 
     Result(std::error_code code) : state_(std::in_place_index<0>, detail::requireError(code)) {}
     template <typename E>
-        requires std::is_error_code_enum_v<E>
-    Result(E code) : Result(make_error_code(code)) {}
+    requires std::is_error_code_enum_v<E> Result(E code) : Result(make_error_code(code)) {}
     template <typename U = T>
-        requires(std::is_constructible_v<T, U &&> && !std::is_same_v<std::remove_cvref_t<U>, Result> &&
-                 !std::is_same_v<std::remove_cvref_t<U>, std::error_code> &&
-                 !std::is_error_code_enum_v<std::remove_cvref_t<U>>)
-    Result(U&& value) : state_(std::in_place_index<1>, std::forward<U>(value)) {}
+    requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, Result> &&
+             !std::is_same_v<std::remove_cvref_t<U>, std::error_code> &&
+             !std::is_error_code_enum_v<std::remove_cvref_t<U>>) Result(U&& value)
+        : state_(std::in_place_index<1>, std::forward<U>(value)) {}
     template <typename... Args>
-    explicit Result(std::in_place_t, Args&&... args) : state_(std::in_place_index<1>, std::forward<Args>(args)...) {}
+    explicit Result(std::in_place_t, Args&&... args)
+        : state_(std::in_place_index<1>, std::forward<Args>(args)...) {}
 
     bool hasValue() const noexcept { return state_.index() == 1; }
     bool hasError() const noexcept { return state_.index() == 0; }
@@ -81,7 +81,7 @@ private:
 };
 
 template <>
-class Result<void> {
+class [[nodiscard]] Result<void> {
 public:
     using value_type = void;
 
@@ -89,8 +89,7 @@ public:
     // A zero code is success.
     Result(std::error_code code) noexcept : code_(code) {}
     template <typename E>
-        requires std::is_error_code_enum_v<E>
-    Result(E code) : code_(make_error_code(code)) {}
+    requires std::is_error_code_enum_v<E> Result(E code) : code_(make_error_code(code)) {}
 
     bool hasValue() const noexcept { return !code_; }
     bool hasError() const noexcept { return static_cast<bool>(code_); }

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <morva/endian.h>
+
 #include <vexo/result_codes.h>
 
 // Main tag of a container block. Values come from files, so every 16-bit number may appear.
@@ -147,10 +149,10 @@ extern const int* const ppGeomEndian[];
 // a skip would end past it.
 std::uint32_t DoEndian(const int* const* lists, void* record, std::uint32_t length);
 constexpr std::uint32_t dEndian(std::uint32_t value) {
-    return (value >> 24) | ((value >> 8) & 0xFF00u) | ((value << 8) & 0xFF0000u) | (value << 24);
+    return morva::filesystem::swapEndian(value);
 }
 constexpr std::uint16_t wEndian(std::uint16_t value) {
-    return static_cast<std::uint16_t>((value >> 8) | (value << 8));
+    return morva::filesystem::swapEndian(value);
 }
 // Swap each word in place; nothing for a count of 0 or less. The words need no alignment.
 void endianSwapWords(void* words, int count);

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-namespace morva::internal::log {
+namespace morva::log {
 
 // Receives every line that passes the level, already formatted with the SDK pattern (no line end).
 using SinkCallback = std::function<void(LogLevel level, std::string_view line)>;
@@ -36,4 +36,4 @@ private:
 spdlog::level::level_enum toSpdLevel(LogLevel level);
 LogLevel fromSpdLevel(spdlog::level::level_enum level) noexcept;
 
-}  // namespace morva::internal::log
+}  // namespace morva::log
