@@ -498,6 +498,34 @@ TEST(CorrectionMap, StoreFormatsAskForCodecs) {
     EXPECT_EQ(read.GetCRC(), map.GetCRC());
 }
 
+// The correction_map_read fuzz target caps its input; a 4096 x 4096 map, stored PNG-compressed in a small
+// file, still reads whole from memory and from a stream.
+TEST(CorrectionMap, ALargeCompressedMapReadsWhole) {
+    CMap map(CMap::MAP_TYPE_2, Rect(0, 0, 4095, 4095));
+    for (int i = 0; i < 4096; ++i) {
+        ASSERT_EQ(map.Set(i, i, static_cast<unsigned short>(i + 1)), VEXO::RES_OK);
+    }
+    ASSERT_EQ(map.Set(4095, 0, 7), VEXO::RES_OK);
+    map.SetStoreFormat(CMap::STORE_PNG);
+    char* bytes = nullptr;
+    unsigned size = 0;
+    ASSERT_EQ(map.Write(&bytes, size), VEXO::RES_OK);
+    const Bytes file(bytes, bytes + size);
+    delete[] bytes;
+    EXPECT_LT(file.size(), 4096u * 4096u * 2u);
+
+    CMap read(CMap::MAP_TYPE_NONE);
+    ASSERT_EQ(read.Read(file.data(), size), VEXO::RES_OK);
+    EXPECT_EQ(read.GetRect(), Rect(0, 0, 4095, 4095));
+    EXPECT_EQ(read.GetCRC(), map.GetCRC());
+    EXPECT_EQ(At(read, 4095, 4095), 4096);
+    EXPECT_EQ(At(read, 4095, 0), 7);
+    std::istringstream stream(std::string(file.begin(), file.end()));
+    CMap fromStream(CMap::MAP_TYPE_NONE);
+    ASSERT_EQ(fromStream.Read(stream), VEXO::RES_OK);
+    EXPECT_EQ(fromStream.GetCRC(), map.GetCRC());
+}
+
 }  // namespace
 
 // Rectangles come from callers too: one ending at the largest coordinate must not run a loop past it.
