@@ -99,6 +99,29 @@ TEST_F(ImageBufferIo, MemoryAndStreamRoundTrips) {
     EXPECT_EQ(fromStream.GetNoOfImages(single), 1u);
 }
 
+// A read that fails keeps what the reader added before failing: from memory that is the file image the
+// blocks would have pointed into, never a tagged part; the name stays.
+TEST_F(ImageBufferIo, FailedReadsKeepNoTaggedPart) {
+    CImageBuffer written;
+    Fill(written, "img-0");
+    std::stringstream stream;
+    ASSERT_EQ(written.WriteStream(stream), VEXO::RES_OK);
+    std::string file = stream.str();
+    file[512] ^= 1;  // the first block's data: its checksum no longer matches
+
+    CImageBuffer fromMemory(CImageBuffer::READ_LOAD_PARTS);
+    fromMemory.SetName("before");
+    EXPECT_EQ(fromMemory.ReadBuffer(file.data(), static_cast<unsigned>(file.size())), VEXO::ERR_BAD_CHECKSUM);
+    ASSERT_EQ(fromMemory.GetNumParts(), 1u);
+    EXPECT_EQ(fromMemory.GetPartType(0), CImageBuffer::PART_FILE_IMAGE);
+    EXPECT_STREQ(fromMemory.GetName().AsChar(), "before");
+
+    std::istringstream in(file);
+    CImageBuffer fromStream(CImageBuffer::READ_LOAD_PARTS);
+    EXPECT_EQ(fromStream.ReadStream(in), VEXO::ERR_BAD_CHECKSUM);
+    EXPECT_EQ(fromStream.GetNumParts(), 0u);
+}
+
 // The image_buffer_read fuzz target caps its input; a container holding a 4096 x 4096 signal block,
 // PNG-compressed, still reads whole from memory and from a stream.
 TEST_F(ImageBufferIo, ALargeCompressedContainerReadsWhole) {
