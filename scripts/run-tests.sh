@@ -1,8 +1,24 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up, builds and runs every test under AddressSanitizer and UndefinedBehaviorSanitizer; checks the
+# formatting, the clang thread-safety analysis, and the resource tree's tests under ThreadSanitizer.
+# Arguments go to the ASan ctest run (e.g. -R WorkQueue).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh
+scripts/check-format.sh
+
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan "$@"
+
+# Lock annotations are checked by the compiler: -Wthread-safety is an error in this preset.
+cmake --preset tsa
+cmake --build --preset tsa
+
+# The concurrent structures' tests, stress tests included, under ThreadSanitizer.
+cmake --preset tsan
+cmake --build --preset tsan --target tkv_restree_tests
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" build/tsan/modules/restree/tkv_restree_tests \
+  --gtest_brief=1
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" build/tsan/modules/restree/tkv_restree_tests \
+  --gtest_brief=1 --gtest_filter='TreeStress.*' --gtest_repeat=5

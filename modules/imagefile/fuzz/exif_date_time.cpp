@@ -1,5 +1,6 @@
 // Parses arbitrary bytes as an EXIF date-time ("yyyy:mm:dd hh:mm:ss") in UTC, with the size given and with
-// a size one short. An accepted text must format back to its first 19 characters (leap seconds aside).
+// a size one short. An accepted text must format back to its first 19 characters, a leap second to the
+// second after ":59".
 
 #include <imagefile/exif_fields.h>
 
@@ -24,11 +25,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         return 0;
     }
-    // A leap second (":60") is accepted and moves into the next minute, so it cannot format back.
-    const bool leapSecond = text.compare(17, 2, "60") == 0;
+    // Whatever was accepted formats back; a leap second (":60") as the second after ":59".
     char formatted[20] = {};
-    if (!leapSecond && (VEXO::FormatExifDateTime(seconds, formatted) != VEXO::RES_OK ||
-                        text.compare(0, 19, formatted, 19) != 0)) {
+    if (VEXO::FormatExifDateTime(seconds, formatted) != VEXO::RES_OK) {
+        std::abort();
+    }
+    if (text.compare(17, 2, "60") == 0) {
+        std::string minute = text;
+        minute.replace(17, 2, "59");
+        std::time_t last = 0;
+        if (VEXO::ParseExifDateTime(minute.data(), minute.size(), last) != VEXO::RES_OK ||
+            seconds != last + 1) {
+            std::abort();
+        }
+    } else if (text.compare(0, 19, formatted, 19) != 0) {
         std::abort();
     }
     if (size > 0) {

@@ -49,16 +49,30 @@ CMap Row(const std::vector<unsigned short>& values, CMap::MAP_TYPE_T type = CMap
     return map;
 }
 
-TEST(CorrectionMap, WrittenAndReadBackKeepsRectangleElementsTypeAndFraction) {
-    CMap map(CMap::MAP_TYPE_3, Rect(10, 20, 109, 69), CText("gain"), 12);
-    Number(map);
+// The map as the container writer stores it in memory.
+Bytes Written(const CMap& map) {
     char* bytes = nullptr;
     unsigned size = 0;
-    ASSERT_EQ(map.Write(&bytes, size), VEXO::RES_OK);
+    EXPECT_EQ(map.Write(&bytes, size), VEXO::RES_OK);
     const Bytes file(bytes, bytes + size);
     delete[] bytes;
+    return file;
+}
 
-    // The stored block's record.
+// A numbered type-3 map with an offset rectangle and 12 fraction bits, written to memory.
+class WrittenMap : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Number(map);
+        file = Written(map);
+        ASSERT_FALSE(file.empty());
+    }
+
+    CMap map{CMap::MAP_TYPE_3, Rect(10, 20, 109, 69), CText("gain"), 12};
+    Bytes file;
+};
+
+TEST_F(WrittenMap, StoredBlockHoldsTypeRectangleAndFraction) {
     ASSERT_EQ(Stored16(file, EntryField(0, 0)), 3u);
     const std::size_t block = Stored32(file, EntryField(0, 12));
     GEOMETRIC_INFO_T info{};
@@ -72,9 +86,11 @@ TEST(CorrectionMap, WrittenAndReadBackKeepsRectangleElementsTypeAndFraction) {
     EXPECT_EQ(info.lastValidX, 109);
     EXPECT_EQ(info.lastValidY, 69);
     EXPECT_EQ(info.fraction, 12);
+}
 
+TEST_F(WrittenMap, ReadFromMemoryKeepsRectangleElementsTypeAndFraction) {
     CMap read(CMap::MAP_TYPE_NONE);
-    ASSERT_EQ(read.Read(file.data(), size), VEXO::RES_OK);
+    ASSERT_EQ(read.Read(file.data(), static_cast<unsigned>(file.size())), VEXO::RES_OK);
     EXPECT_EQ(read.Type(), CMap::MAP_TYPE_3);
     EXPECT_EQ(read.GetRect(), Rect(10, 20, 109, 69));
     EXPECT_EQ(read.GetCropRect(), Rect(10, 20, 109, 69));
@@ -82,8 +98,9 @@ TEST(CorrectionMap, WrittenAndReadBackKeepsRectangleElementsTypeAndFraction) {
     EXPECT_EQ(read.GetStoreFormat(), CMap::STORE_UNCOMPRESSED);
     EXPECT_EQ(read.GetCRC(), map.GetCRC());
     EXPECT_EQ(At(read, 109, 69), At(map, 109, 69));
+}
 
-    // Stream and path forms.
+TEST_F(WrittenMap, StreamAndPathFormsReadBackTheSameMap) {
     std::stringstream stream;
     ASSERT_EQ(map.Write(stream), VEXO::RES_OK);
     CMap fromStream(CMap::MAP_TYPE_NONE);
@@ -102,11 +119,9 @@ TEST(CorrectionMap, FloatMapsRoundTripAsFourByteElements) {
     CMap map(CMap::MAP_TYPE_FLOAT, Rect(0, 0, 2, 1));
     auto* values = new float[6 + 8]{0, 0, 0, 0, 0, 0, 0, 0, 1.5f, -2.25f, 3.0f, 0.5f, 100.0f, -7.0f};
     map.SetContent(Rect(0, 0, 2, 1), values, 8);
-    char* bytes = nullptr;
-    unsigned size = 0;
-    ASSERT_EQ(map.Write(&bytes, size), VEXO::RES_OK);
-    const Bytes file(bytes, bytes + size);
-    delete[] bytes;
+    const Bytes file = Written(map);
+    ASSERT_FALSE(file.empty());
+    const auto size = static_cast<unsigned>(file.size());
     EXPECT_EQ(Stored16(file, EntryField(0, 0)), 15u);
     EXPECT_EQ(Stored32(file, EntryField(0, 16)), 32u + 6 * 4);
     CMap read(CMap::MAP_TYPE_NONE);
@@ -120,18 +135,19 @@ TEST(CorrectionMap, FloatMapsRoundTripAsFourByteElements) {
     EXPECT_EQ(read.Truncate(1), VEXO::ERR_UNSUPPORTED);
 }
 
-TEST(CorrectionMap, TypesAndTags) {
-    CMap map32(CMap::MAP_TYPE_32, Rect(0, 0, 1, 1));
+TEST(CorrectionMap, WrittenTypes) {
+    CMap read(CMap::MAP_TYPE_NONE);
+    const Bytes file = Written(CMap(CMap::MAP_TYPE_32, Rect(0, 0, 1, 1)));
+    ASSERT_EQ(read.Read(file.data(), static_cast<unsigned>(file.size())), VEXO::RES_OK);
+    EXPECT_EQ(read.Type(), CMap::MAP_TYPE_25);
+
     char* bytes = nullptr;
     unsigned size = 0;
-    ASSERT_EQ(map32.Write(&bytes, size), VEXO::RES_OK);
-    CMap read(CMap::MAP_TYPE_NONE);
-    ASSERT_EQ(read.Read(bytes, size), VEXO::RES_OK);
-    EXPECT_EQ(read.Type(), CMap::MAP_TYPE_25);
-    delete[] bytes;
-
     CMap map1(CMap::MAP_TYPE_1, Rect(0, 0, 1, 1));
     EXPECT_EQ(map1.Write(&bytes, size), VEXO::ERR_BAD_PARAMETER);
+}
+
+TEST(CorrectionMap, TypesAndTagsConvert) {
     QVZ_TAG_MAIN_T tag = QVZ_TAG_NONE;
     QVZ_MAP_SUBTAG_T subTag = QVZ_MAP_SUBTAG_T{};
     EXPECT_EQ(CMap::ConvertMapToQVZid(static_cast<CMap::MAP_TYPE_T>(9), tag, subTag),
@@ -151,14 +167,16 @@ TEST(CorrectionMap, TypesAndTags) {
     EXPECT_EQ(type, CMap::MAP_TYPE_1);
 }
 
-TEST(CorrectionMap, ReadingFromBuffersAndBadBlocks) {
+TEST(CorrectionMap, ReadingABufferWithoutAMap) {
     CMap map(CMap::MAP_TYPE_NONE);
     CImageBuffer empty(2);
     EXPECT_EQ(map.Read(empty), VEXO::ERR_BAD_POINTER);
     auto noMap = NewBuffer();
     AddTagged(*noMap, 34, 1, Record(4));
     EXPECT_EQ(map.Read(*noMap), VEXO::ERR_BAD_PARAMETER);
+}
 
+TEST(CorrectionMap, ReadingMapBlocksOfEveryShape) {
     struct Case {
         const char* name;
         Bytes block;
@@ -350,7 +368,7 @@ TEST(CorrectionMap, CombiningMaps) {
     EXPECT_EQ(scaled.SetScaledMap(b, 1e30), VEXO::RES_OK);  // no overflow
 }
 
-TEST(CorrectionMap, FlipDownSampleResample) {
+TEST(CorrectionMap, FlipMovesTheOriginCornerOnly) {
     CMap map(CMap::MAP_TYPE_2, Rect(0, 0, 2, 1));
     Number(map);
     map.SetOrigin(CMap::ORIGIN_TOP_LEFT);
@@ -364,7 +382,9 @@ TEST(CorrectionMap, FlipDownSampleResample) {
     map.SetOrigin(static_cast<CMap::ORIGIN_T>(7));
     ASSERT_EQ(map.Flip(CMap::ORIGIN_BOTTOM_LEFT), VEXO::RES_OK);
     EXPECT_EQ(At(map, 0, 0), 1000);
+}
 
+TEST(CorrectionMap, DownSampleKeepsEveryOtherElementFromTheSecond) {
     CMap square(CMap::MAP_TYPE_2, Rect(4, 8, 7, 11));
     Number(square);
     square.SetCropRect(Rect(4, 8, 7, 11));
@@ -375,7 +395,9 @@ TEST(CorrectionMap, FlipDownSampleResample) {
     EXPECT_EQ(At(square, 5, 9), 11007);
     EXPECT_EQ(square.DownSample(2), VEXO::ERR_BAD_PARAMETER);
     EXPECT_EQ(square.DownSample(40), VEXO::ERR_BAD_PARAMETER);
+}
 
+TEST(CorrectionMap, ResampleRatios) {
     CMap wide(CMap::MAP_TYPE_2, Rect(0, 0, 63, 31));
     CVexoRect target = Rect(0, 0, 3, 1);
     ASSERT_EQ(wide.Resample(target), VEXO::RES_OK);  // ratio 16 reaches the target
@@ -486,17 +508,41 @@ TEST(CorrectionMap, StoreFormatsAskForCodecs) {
     CMap map(CMap::MAP_TYPE_6, Rect(0, 0, 3, 2));
     Number(map);
     map.SetStoreFormat(CMap::STORE_JPEG_LS);
-    char* bytes = nullptr;
-    unsigned size = 0;
-    ASSERT_EQ(map.Write(&bytes, size), VEXO::RES_OK);
-    const Bytes file(bytes, bytes + size);
-    delete[] bytes;
+    const Bytes file = Written(map);
+    ASSERT_FALSE(file.empty());
+    const auto size = static_cast<unsigned>(file.size());
     EXPECT_EQ(codecs.lastSubTag, QVZ_SUBTAG_JPEG_LS);
     EXPECT_EQ(Stored16(file, EntryField(0, 2)), QVZ_SUBTAG_JPEG_LS);
     CMap read(CMap::MAP_TYPE_NONE);
     ASSERT_EQ(read.Read(file.data(), size), VEXO::RES_OK);
     EXPECT_EQ(read.GetStoreFormat(), CMap::STORE_JPEG_LS);
     EXPECT_EQ(read.GetCRC(), map.GetCRC());
+}
+
+// The correction_map_read fuzz target caps its input; a 4096 x 4096 map, stored PNG-compressed in a small
+// file, still reads whole from memory and from a stream.
+TEST(CorrectionMap, ALargeCompressedMapReadsWhole) {
+    CMap map(CMap::MAP_TYPE_2, Rect(0, 0, 4095, 4095));
+    for (int i = 0; i < 4096; ++i) {
+        ASSERT_EQ(map.Set(i, i, static_cast<unsigned short>(i + 1)), VEXO::RES_OK);
+    }
+    ASSERT_EQ(map.Set(4095, 0, 7), VEXO::RES_OK);
+    map.SetStoreFormat(CMap::STORE_PNG);
+    const Bytes file = Written(map);
+    ASSERT_FALSE(file.empty());
+    const auto size = static_cast<unsigned>(file.size());
+    EXPECT_LT(file.size(), 4096u * 4096u * 2u);
+
+    CMap read(CMap::MAP_TYPE_NONE);
+    ASSERT_EQ(read.Read(file.data(), size), VEXO::RES_OK);
+    EXPECT_EQ(read.GetRect(), Rect(0, 0, 4095, 4095));
+    EXPECT_EQ(read.GetCRC(), map.GetCRC());
+    EXPECT_EQ(At(read, 4095, 4095), 4096);
+    EXPECT_EQ(At(read, 4095, 0), 7);
+    std::istringstream stream(std::string(file.begin(), file.end()));
+    CMap fromStream(CMap::MAP_TYPE_NONE);
+    ASSERT_EQ(fromStream.Read(stream), VEXO::RES_OK);
+    EXPECT_EQ(fromStream.GetCRC(), map.GetCRC());
 }
 
 }  // namespace

@@ -76,6 +76,19 @@ TEST(ExifFields, DateTimeInUtc) {
     EXPECT_STREQ(text, "unchanged");
 }
 
+TEST(ExifFields, LeapSecondRollsIntoTheNextMinuteButNotPastTheYear9999) {
+    const TimeZone zone("UTC0");
+    std::time_t t = 0;
+    ASSERT_EQ(VEXO::ParseExifDateTime("2016:12:31 23:59:60", 20, t), VEXO::RES_OK);
+    EXPECT_EQ(Format(t), "2017:01:01 00:00:00");
+    // The year 10000 has no text: such an instant could never be written back.
+    t = 42;
+    EXPECT_EQ(VEXO::ParseExifDateTime("9999:12:31 23:59:60", 20, t), VEXO::ERR_BAD_DATA);
+    EXPECT_EQ(t, 42);
+    ASSERT_EQ(VEXO::ParseExifDateTime("9999:12:31 23:59:59", 20, t), VEXO::RES_OK);
+    EXPECT_EQ(Format(t), "9999:12:31 23:59:59");
+}
+
 TEST(ExifFields, MalformedDateTimesAreRefused) {
     const char* const bad[] = {
         "",

@@ -237,7 +237,7 @@ void CountFree(CResourceValue* value) {
     gFreedValue = value;
 }
 
-TEST(ImageBufferParts, CopyPoliciesAndFreeCallbacks) {
+TEST(ImageBufferParts, CopyPolicies) {
     static const char kCaller[] = "caller";
     CImageBuffer buffer;
     // Referred: the part points at the caller's bytes.
@@ -246,8 +246,7 @@ TEST(ImageBufferParts, CopyPoliciesAndFreeCallbacks) {
     ASSERT_EQ(buffer.AddPart(Tag(41), 1, kCaller, 6, 100, CResourceValue::COPY_OWN), VEXO::RES_OK);
     // Taken over: the buffer releases the array (the sanitizer reports a leak otherwise).
     char* handed = new char[4]{'t', 'a', 'k', 'e'};
-    ASSERT_EQ(buffer.AddPart(Tag(42), 1, handed, 4, 100, CResourceValue::COPY_TAKE_OVER, &CountFree),
-              VEXO::RES_OK);
+    ASSERT_EQ(buffer.AddPart(Tag(42), 1, handed, 4, 100, CResourceValue::COPY_TAKE_OVER), VEXO::RES_OK);
 
     char* bytes = nullptr;
     unsigned size = 0;
@@ -263,6 +262,15 @@ TEST(ImageBufferParts, CopyPoliciesAndFreeCallbacks) {
     ASSERT_EQ(buffer.GetPartValue(Tag(42), value), VEXO::RES_OK);
     ASSERT_EQ(value->GetTransparent(&bytes, size, revision, CResourceValue::COPY_REFERENCE), VEXO::RES_OK);
     EXPECT_EQ(bytes, handed);
+}
+
+TEST(ImageBufferParts, FreeCallbacksRunOnRemoval) {
+    CImageBuffer buffer;
+    char* handed = new char[4]{'t', 'a', 'k', 'e'};
+    ASSERT_EQ(buffer.AddPart(Tag(42), 1, handed, 4, 100, CResourceValue::COPY_TAKE_OVER, &CountFree),
+              VEXO::RES_OK);
+    CResourceValue* value = nullptr;
+    ASSERT_EQ(buffer.GetPartValue(Tag(42), value), VEXO::RES_OK);
 
     // The callback sees the value; without the free flag the caller keeps the value.
     gFreed = 0;

@@ -306,22 +306,35 @@ TEST(JpegView, RawCoefficientsCountEveryComponentsBlocks) {
     delete[] raw;
 }
 
-// The raw_dct fuzz target caps its input; a 4096 x 4096 picture still copies out whole.
-TEST(JpegView, RawCoefficientsOfALargePicture) {
-    const Bytes file = Encode(4096, 4096, Gradient, {50, 1, false});
+// A decoder over a file with its header read, and the raw coefficients GetRawDCT copied out of it.
+struct RawCopy {
+    explicit RawCopy(const Bytes& file) {
+        cinfo.err = VEXO::vexo_jpeg_std_error(&err);
+        jpeg_create_decompress(&cinfo);
+        jpeg_mem_src(&cinfo, file.data(), file.size());
+        if (jpeg_read_header(&cinfo, TRUE) == JPEG_HEADER_OK) {
+            result = CJPEGfileFormat().GetRawDCT(&raw, size, &cinfo);
+        }
+    }
+    ~RawCopy() {
+        delete[] raw;
+        jpeg_destroy_decompress(&cinfo);
+    }
+    RawCopy(const RawCopy&) = delete;
+    RawCopy& operator=(const RawCopy&) = delete;
+
     jpeg_decompress_struct cinfo{};
     jpeg_error_mgr err{};
-    cinfo.err = VEXO::vexo_jpeg_std_error(&err);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, file.data(), file.size());
-    ASSERT_EQ(jpeg_read_header(&cinfo, TRUE), JPEG_HEADER_OK);
-    CJPEGfileFormat format;
+    VEXO::RESULT result = VEXO::ERR_BAD_DATA;  // until the header is read
     unsigned char* raw = nullptr;
-    unsigned rawSize = 0;
-    ASSERT_EQ(format.GetRawDCT(&raw, rawSize, &cinfo), VEXO::RES_OK);
-    EXPECT_EQ(rawSize, sizeof(jpeg_decompress_struct) + 512u * 512u * sizeof(JBLOCK));
-    delete[] raw;
-    jpeg_destroy_decompress(&cinfo);
+    unsigned size = 0;
+};
+
+// The raw_dct fuzz target caps its input; a 4096 x 4096 picture still copies out whole.
+TEST(JpegView, RawCoefficientsOfALargePicture) {
+    const RawCopy copy(Encode(4096, 4096, Gradient, {50, 1, false}));
+    ASSERT_EQ(copy.result, VEXO::RES_OK);
+    EXPECT_EQ(copy.size, sizeof(jpeg_decompress_struct) + 512u * 512u * sizeof(JBLOCK));
 }
 
 // A picture whose Cb plane is sampled finer than its luma: 4 x 3 luma blocks, 8 x 6 Cb blocks, 4 x 3 Cr
@@ -388,23 +401,13 @@ TEST(JpegView, RawCoefficientsOfAFineChromaPictureAreCopiedInOrder) {
     const Bytes file = EncodeWithFineChroma(64, 48);
     const std::vector<JCOEF> expected = LibraryCoefficients(file);
     ASSERT_EQ(expected.size(), (12u + 48u + 12u) * DCTSIZE2);
-    jpeg_decompress_struct cinfo{};
-    jpeg_error_mgr err{};
-    cinfo.err = VEXO::vexo_jpeg_std_error(&err);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, file.data(), file.size());
-    ASSERT_EQ(jpeg_read_header(&cinfo, TRUE), JPEG_HEADER_OK);
-    CJPEGfileFormat format;
-    unsigned char* raw = nullptr;
-    unsigned rawSize = 0;
-    ASSERT_EQ(format.GetRawDCT(&raw, rawSize, &cinfo), VEXO::RES_OK);
-    ASSERT_EQ(rawSize, sizeof(jpeg_decompress_struct) + expected.size() * sizeof(JCOEF));
+    const RawCopy copy(file);
+    ASSERT_EQ(copy.result, VEXO::RES_OK);
+    ASSERT_EQ(copy.size, sizeof(jpeg_decompress_struct) + expected.size() * sizeof(JCOEF));
     std::vector<JCOEF> copied(expected.size());
-    std::memcpy(copied.data(), raw + sizeof(jpeg_decompress_struct), copied.size() * sizeof(JCOEF));
+    std::memcpy(copied.data(), copy.raw + sizeof(jpeg_decompress_struct), copied.size() * sizeof(JCOEF));
     EXPECT_EQ(copied, expected);
-    EXPECT_EQ(cinfo.client_data, nullptr);
-    delete[] raw;
-    jpeg_destroy_decompress(&cinfo);
+    EXPECT_EQ(copy.cinfo.client_data, nullptr);
 }
 
 TEST(JpegView, RawCoefficientsOfADecoderWithoutHeaderFail) {

@@ -485,15 +485,23 @@ TEST(PixelTransform, RescaleRefusesBadBlocksAndSizes) {
     EXPECT_EQ(out.GetSize(), 0u);
 }
 
-TEST(PixelTransform, RawRescaleDirectionsAndOutputChecks) {
+// A 4 x 4 byte picture numbered x + 4y, rescaled raw into a target the test watches.
+class RawRescale : public ::testing::Test {
+protected:
     const std::vector<char> block =
         pixel_test::MakeBlockBytes(VEXO::MakeGeometricInfo(4, 4, 1), [](int x, int y) { return x + 4 * y; });
-    GEOMETRIC_INFO_T sourceInfo{};
-    std::memcpy(&sourceInfo, block.data(), sizeof(sourceInfo));
+    const GEOMETRIC_INFO_T sourceInfo = [this] {
+        GEOMETRIC_INFO_T info{};
+        std::memcpy(&info, block.data(), sizeof(info));
+        return info;
+    }();
     const char* pixels = block.data() + 32;
-    std::vector<char> buffer(64, 0x77);
+    std::vector<char> buffer = std::vector<char>(64, 0x77);
     char* target = buffer.data();
+    GEOMETRIC_INFO_T outInfo = VEXO::MakeGeometricInfo(2, 2, 1);
+};
 
+TEST_F(RawRescale, TheWrongDirectionWritesNothing) {
     struct Case {
         bool down;
         std::uint16_t width, height;
@@ -504,17 +512,18 @@ TEST(PixelTransform, RawRescaleDirectionsAndOutputChecks) {
         {false, 2, 2, VEXO::ERR_UNSUPPORTED}, {false, 4, 2, VEXO::RES_OK},
     };
     for (const Case& c : cases) {
-        GEOMETRIC_INFO_T outInfo = VEXO::MakeGeometricInfo(c.width, c.height, 1);
-        const GEOMETRIC_INFO_T before = outInfo;
+        GEOMETRIC_INFO_T info = VEXO::MakeGeometricInfo(c.width, c.height, 1);
+        const GEOMETRIC_INFO_T before = info;
         const VEXO::RESULT result =
-            c.down ? DownscaleImage(pixels, sourceInfo, &target, buffer.size(), outInfo, COLOR_SPACE_RGB)
-                   : UpscaleImage(pixels, sourceInfo, &target, buffer.size(), outInfo, COLOR_SPACE_RGB);
+            c.down ? DownscaleImage(pixels, sourceInfo, &target, buffer.size(), info, COLOR_SPACE_RGB)
+                   : UpscaleImage(pixels, sourceInfo, &target, buffer.size(), info, COLOR_SPACE_RGB);
         EXPECT_EQ(result, c.result) << c.down << " " << c.width << "x" << c.height;
-        EXPECT_EQ(std::memcmp(&outInfo, &before, sizeof(before)), 0);  // nothing written
+        EXPECT_EQ(std::memcmp(&info, &before, sizeof(before)), 0);  // nothing written
         EXPECT_EQ(buffer, std::vector<char>(64, 0x77));
     }
+}
 
-    GEOMETRIC_INFO_T outInfo = VEXO::MakeGeometricInfo(2, 2, 1);
+TEST_F(RawRescale, TargetsTooSmallOrMissingAreRefused) {
     EXPECT_EQ(DownscaleImage(pixels, sourceInfo, &target, 3, outInfo, COLOR_SPACE_RGB),
               VEXO::ERR_BAD_PARAMETER);
     char* none = nullptr;
@@ -522,8 +531,11 @@ TEST(PixelTransform, RawRescaleDirectionsAndOutputChecks) {
               VEXO::ERR_BAD_PARAMETER);
     EXPECT_EQ(DownscaleImage(pixels, sourceInfo, nullptr, 0, outInfo, COLOR_SPACE_RGB),
               VEXO::ERR_BAD_PARAMETER);
+}
 
-    // Size 0: the pixel area is allocated for the caller.
+// Size 0: the pixel area is allocated for the caller.
+TEST_F(RawRescale, SizeZeroAllocatesTheTargetForTheCaller) {
+    char* none = nullptr;
     ASSERT_EQ(DownscaleImage(pixels, sourceInfo, &none, 0, outInfo, COLOR_SPACE_RGB), VEXO::RES_OK);
     const std::unique_ptr<char[]> allocated(none);
     ASSERT_NE(none, nullptr);
@@ -532,7 +544,9 @@ TEST(PixelTransform, RawRescaleDirectionsAndOutputChecks) {
     EXPECT_EQ(none[2], 8);
     EXPECT_EQ(none[3], 10);
     EXPECT_EQ(outInfo.lastValidX, 1);
+}
 
+TEST_F(RawRescale, AnUnusualPixelSizeIsUnsupported) {
     GEOMETRIC_INFO_T unusual = sourceInfo;
     unusual.pixelSize = 5;
     EXPECT_EQ(DownscaleImage(pixels, unusual, &target, buffer.size(), outInfo, COLOR_SPACE_RGB),

@@ -96,6 +96,7 @@ TEST(ReaderFuzzSeeds, ExifDateTimeMatches) {
         {"leap_day_and_tail.txt", std::string("2024:02:29 23:59:59\0junk", 24)},
         {"not_leap.txt", "2023:02:29 00:00:00"},
         {"limits.txt", "9999:12:31 23:59:60"},
+        {"leap_second.txt", "2016:12:31 23:59:60"},
         {"blank.txt", "    :  :     :  :  "},
     };
     tkv_test::ExpectStoredSeeds("exif_date_time", seeds, 64);

@@ -195,14 +195,12 @@ void WriteFile(const fs::path& path, const std::string& text) {
     out << text;
 }
 
-// The process's own tree goes through the whole life cycle once: before the supervisor set it up, loading
-// the configuration, registering features and reading capabilities.
-TEST(SupervisorTree, ConfigurationLifeCycle) {
+// The process's own tree and configuration are process-wide and load once: the case that sees them before
+// the supervisor set them up comes first, and the others share one loading, whichever runs first.
+TEST(SupervisorTree, BeforeSetUpFeaturesExistAndConfigurationIsUnsupported) {
     CServerResourceTree* tree = VEXO::CSupervisor::GetLocalResourceTree();
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(VEXO::CSupervisor::GetLocalResourceTree(), tree);
-
-    // Nothing set up yet: features exist, configuration is unsupported.
     CSystemConfig config;
     const CSystemCapability caps;
     CResourceValue value;
@@ -211,52 +209,91 @@ TEST(SupervisorTree, ConfigurationLifeCycle) {
     EXPECT_EQ(config.AddConfig("image.sysimg.gps", false), VEXO::ERR_UNSUPPORTED);
     EXPECT_EQ(config.Init(), VEXO::RES_OK);  // no folder registered
     EXPECT_EQ(config.AddConfigValue("image.sysimg.gps.maxCount", CResourceValue(0)), VEXO::ERR_UNSUPPORTED);
+}
 
-    // What the supervisor's tree creation provides.
-    Entry(*tree, ".registry");
-    Value(*tree, ".version.product", "serial", CResourceValue("SN1"));
-    ASSERT_EQ(CSystemCapability().Init(), VEXO::RES_OK);
-    EXPECT_FALSE(caps.CapabilityExist("image.sysimg.gps"));
+// What the supervisor's tree creation provides, then this unit's configuration folder loaded: three files
+// (one of another unit) and a sub-folder.
+class SupervisorTreeLoaded : public ::testing::Test {
+protected:
+    struct Loaded {
+        CServerResourceTree* tree = VEXO::CSupervisor::GetLocalResourceTree();
+        tkv_test::TempFolder temp;
+        bool capabilitiesBeforeLoading = true;
+        VEXO::RESULT initResult = VEXO::ERR_UNDEFINED;  // the first step that failed, or 0
 
-    const tkv_test::TempFolder temp;
-    const fs::path& folder = temp.path();
-    fs::create_directory(folder / "sub");  // folders are skipped
-    const std::string head = "#\n# Generated at 2024-01-02 03:04:05\n#\n";
-    WriteFile(folder / "10.cfg",
-              WithChecksum(head + "# ID SN1\n.caps entry\n.caps.config entry\n"
-                                  ".caps.config.name text \"A\"\n"
-                                  ".caps.config.revision int32 1\n"
-                                  ".caps.config.image entry\n.caps.config.image.sysimg entry\n"
-                                  ".caps.config.image.sysimg.gps entry\n"
-                                  ".caps.config.image.sysimg.gps.enabled bool true\n"));
-    WriteFile(folder / "8.cfg", WithChecksum(head + "# ID SN2\n.caps.config.name text \"wrong unit\"\n"));
-    WriteFile(
-        folder / "9.cfg",
-        WithChecksum(head + "\n.caps.config.name text \"B\"\n.caps.config.revision int32 2\n# ID SN1\n"));
-    ASSERT_EQ(CSystemConfig::AddPath(folder.c_str(), "CRC03:CRC05"), VEXO::RES_OK);
+        Loaded() {
+            Entry(*tree, ".registry");
+            Value(*tree, ".version.product", "serial", CResourceValue("SN1"));
+            initResult = CSystemCapability().Init();
+            if (initResult != VEXO::RES_OK) {
+                return;
+            }
+            capabilitiesBeforeLoading = CSystemCapability().CapabilityExist("image.sysimg.gps");
+            const fs::path& folder = temp.path();
+            fs::create_directory(folder / "sub");  // folders are skipped
+            const std::string head = "#\n# Generated at 2024-01-02 03:04:05\n#\n";
+            WriteFile(folder / "10.cfg",
+                      WithChecksum(head + "# ID SN1\n.caps entry\n.caps.config entry\n"
+                                          ".caps.config.name text \"A\"\n"
+                                          ".caps.config.revision int32 1\n"
+                                          ".caps.config.image entry\n.caps.config.image.sysimg entry\n"
+                                          ".caps.config.image.sysimg.gps entry\n"
+                                          ".caps.config.image.sysimg.gps.enabled bool true\n"));
+            WriteFile(folder / "8.cfg",
+                      WithChecksum(head + "# ID SN2\n.caps.config.name text \"wrong unit\"\n"));
+            WriteFile(folder / "9.cfg", WithChecksum(head + "\n.caps.config.name text \"B\"\n"
+                                                            ".caps.config.revision int32 2\n# ID SN1\n"));
+            initResult = CSystemConfig::AddPath(folder.c_str(), "CRC03:CRC05");
+            if (initResult == VEXO::RES_OK) {
+                initResult = CSystemConfig().Init();
+            }
+        }
+    };
 
-    ASSERT_EQ(config.Init(), VEXO::RES_OK);
-    EXPECT_STREQ(Read(*tree, ".caps.config.name").GetAscii(), "A 1 + B 2");
+    static const Loaded& Once() {
+        static const Loaded loaded;
+        return loaded;
+    }
+
+    void SetUp() override { ASSERT_EQ(loaded.initResult, VEXO::RES_OK); }
+
+    const Loaded& loaded = Once();
+    CServerResourceTree& tree = *loaded.tree;
+    const fs::path& folder = loaded.temp.path();
+    CSystemConfig config;
+    const CSystemCapability caps;
+};
+
+TEST_F(SupervisorTreeLoaded, UnitFilesAreMergedInOrderAndDeleted) {
+    EXPECT_FALSE(loaded.capabilitiesBeforeLoading);  // the registry set up, nothing configured yet
+    EXPECT_STREQ(Read(tree, ".caps.config.name").GetAscii(), "A 1 + B 2");
     EXPECT_FALSE(fs::exists(folder / "10.cfg"));
     EXPECT_FALSE(fs::exists(folder / "8.cfg"));  // another unit's file goes unread
     EXPECT_FALSE(fs::exists(folder / "9.cfg"));
     EXPECT_TRUE(fs::exists(folder / "sub"));
     EXPECT_EQ(config.Init(), VEXO::RES_OK);  // once per process
+}
 
-    // Registered features take the loaded configuration's word over the caller's flag.
+TEST_F(SupervisorTreeLoaded, RegisteredFeaturesTakeTheConfigurationsWordOverTheCallersFlag) {
     EXPECT_EQ(config.AddConfig("image.sysimg.gps", false), VEXO::RES_OK);
-    EXPECT_TRUE(Read(*tree, ".caps.config.image.sysimg.gps.enabled").GetBool());
+    EXPECT_TRUE(Read(tree, ".caps.config.image.sysimg.gps.enabled").GetBool());
     EXPECT_EQ(config.AddConfig("image.sysimg.pantilt", false), VEXO::RES_OK);
-    EXPECT_FALSE(Read(*tree, ".caps.config.image.sysimg.pantilt.enabled").GetBool());
+    EXPECT_FALSE(Read(tree, ".caps.config.image.sysimg.pantilt.enabled").GetBool());
     EXPECT_EQ(config.AddConfig("image.sysimg.pantilt", true), VEXO::RES_OK);  // the first word stays
-    EXPECT_FALSE(Read(*tree, ".caps.config.image.sysimg.pantilt.enabled").GetBool());
+    EXPECT_FALSE(Read(tree, ".caps.config.image.sysimg.pantilt.enabled").GetBool());
     EXPECT_EQ(config.AddConfigValue("image.sysimg.gps.maxCount", CResourceValue(3)), VEXO::RES_OK);
 
+    CResourceValue value;
     EXPECT_TRUE(caps.CapabilityExist("image.sysimg.gps"));
     EXPECT_FALSE(caps.CapabilityExist("image.sysimg.pantilt"));
     ASSERT_EQ(caps.GetCapabilityValue("image.sysimg.gps.maxCount", value), VEXO::RES_OK);
     EXPECT_EQ(value.GetInt(), 3);
+}
 
+// The id line is checked against the unit's serial number.
+TEST_F(SupervisorTreeLoaded, VerifyIdReadsTheIdLineAnywhereInTheFile) {
+    const tkv_test::TempFolder other;
+    const fs::path& folder = other.path();
     CText id;
     WriteFile(folder / "late.cfg", "text before\n# ID SN1 and more\n");
     EXPECT_EQ(CSystemConfig::VerifyID((folder / "late.cfg").c_str(), id), VEXO::RES_OK);

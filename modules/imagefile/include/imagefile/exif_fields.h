@@ -15,7 +15,8 @@ RESULT FormatExifDateTime(std::time_t seconds, char (&text)[20]);
 
 // Reads such a text back as local time: the instant FormatExifDateTime was given, in the same time zone. (In
 // the hour that repeats when clocks go back the text alone cannot tell which instant was meant.) At most size
-// bytes are looked at. ERR_BAD_DATA, seconds untouched, for a text that is not a valid date-time.
+// bytes are looked at. A leap second (":60") counts as the first second of the next minute. ERR_BAD_DATA,
+// seconds untouched, for a text that is not a valid date-time or that would roll past the year 9999.
 RESULT ParseExifDateTime(const char* text, std::size_t size, std::time_t& seconds);
 
 // A new image identifier: 32 upper-case hexadecimal digits and a zero, from four 32-bit numbers of a

@@ -92,6 +92,10 @@ RESULT ParseExifDateTime(const char* text, std::size_t size, std::time_t& second
     if (instant == static_cast<std::time_t>(-1) && local.tm_year != 69) {
         return ERR_BAD_DATA;
     }
+    // A leap second moves into the next minute; past 9999:12:31 no text could name that instant.
+    if (local.tm_year > 9999 - 1900) {
+        return ERR_BAD_DATA;
+    }
     seconds = instant;
     return RES_OK;
 }
