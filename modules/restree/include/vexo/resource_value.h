@@ -1,15 +1,19 @@
 #pragma once
 // CResourceValue: the typed value of a resource-tree node, with its display hint, optional limits (integer or
 // double range, maximum text length, allowed texts) and, for transparent byte blocks, fragments and a
-// revision. Copies are deep; a value releases what it owns.
+// revision. Copies are deep; a value releases what it owns. The content is one variant alternative per type;
+// the limits (CValueLimits) and the bytes of a transparent value (CByteBlock) have classes of their own.
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
-#include <vector>
+#include <variant>
 
+#include <vexo/byte_block.h>
 #include <vexo/result_codes.h>
 #include <vexo/text.h>
+#include <vexo/value_limits.h>
 
 namespace VEXO {
 
@@ -71,7 +75,7 @@ public:
     CResourceValue& operator=(CResourceValue&& other) noexcept;
     ~CResourceValue();
 
-    VALUE_TYPE_T Type() const { return mType; }
+    VALUE_TYPE_T Type() const { return kContentTypes[mContent.index()]; }
     // Changes the type and drops content and limits.
     void SetType(VALUE_TYPE_T type);
     VALUE_HINT_T Hint() const { return mHint; }
@@ -110,7 +114,7 @@ public:
     unsigned GetLength() const;  // characters of a text without terminator; 0 for other types
     unsigned GetSize() const;    // bytes (ASCII: with terminator)
     unsigned GetRevision() const { return mRevision; }
-    unsigned GetFragmentCount() const { return static_cast<unsigned>(mFragments.size()); }
+    unsigned GetFragmentCount() const;
     // The bytes of a transparent block: 0 borrows a single fragment (null and 0 otherwise), 1 gives a new[]
     // array rounded up to 4 bytes, 3 copies into *bytes whose capacity comes in through size.
     RESULT GetTransparent(char** bytes, unsigned& size, unsigned& revision, COPY_TYPE_T copyType) const;
@@ -148,51 +152,27 @@ public:
     const ORIGINATOR_T& GetOriginator() const { return mOriginator; }
 
 private:
-    struct Fragment {
-        char* data = nullptr;
-        unsigned size = 0;
-        unsigned capacity = 0;
-        bool owned = false;
-    };
+    // One alternative per value type, in the order of kContentTypes.
+    using Content =
+        std::variant<std::monostate, bool, std::int32_t, double, std::string, std::wstring, CByteBlock>;
+    static constexpr VALUE_TYPE_T kContentTypes[] = {RES_VAL_NONE,       RES_VAL_BOOL,  RES_VAL_INT32,
+                                                     RES_VAL_DOUBLE,     RES_VAL_ASCII, RES_VAL_UNICODE,
+                                                     RES_VAL_TRANSPARENT};
+    static_assert(std::variant_size_v<Content> == std::size(kContentTypes));
 
-    void ReleaseBytes();
-    void ClearContent();
-    void CopyFrom(const CResourceValue& other);
-    void MoveFrom(CResourceValue& other) noexcept;
-    unsigned TransparentSize() const;
+    // The empty content of a type; a type without content gives none.
+    static Content EmptyContent(VALUE_TYPE_T type);
     RESULT StoreAscii(const char* text);
     RESULT StoreWide(const wchar_t* text);
-    RESULT CopyBytesOut(const char* source, unsigned total, char** bytes, unsigned& size,
-                        COPY_TYPE_T copyType) const;
-    void GatherBytes(char* target) const;
-    // The null-ended pointer arrays GetLimits hands out, made whenever the lists change so that readers
-    // of a const value never write.
-    void RebuildAllowedArrays();
+    // A partial copy of other's bytes and revision (other is transparent, this one transparent or empty).
+    RESULT CopyBytesFrom(const CResourceValue& other);
 
-    VALUE_TYPE_T mType = RES_VAL_NONE;
+    Content mContent;
     VALUE_HINT_T mHint = HINT_NONE;
     COPY_TYPE_T mCopyType = COPY_OWN;
-    bool mBool = false;
-    std::int32_t mInt = 0;
-    double mDouble = 0.0;
-    std::string mAscii;
-    std::wstring mWide;
-    std::vector<Fragment> mFragments;
-    unsigned mRevision = 0;
+    unsigned mRevision = 0;  // kept beside the content: any type may carry one
     ORIGINATOR_T mOriginator;
-
-    bool mHasIntLimits = false;
-    int mIntMin = 0;
-    int mIntMax = 0;
-    bool mHasDoubleLimits = false;
-    double mDoubleMin = 0.0;
-    double mDoubleMax = 0.0;
-    unsigned mMaxLength = 0;  // 0: no limit
-    std::vector<std::string> mAllowedAscii;
-    std::vector<std::wstring> mAllowedWide;
-    bool mCaseSensitive = false;
-    std::vector<char*> mAllowedAsciiArray;
-    std::vector<wchar_t*> mAllowedWideArray;
+    CValueLimits mLimits;
 };
 
 // A value of the type made from text: bools true for "true", "yes", "on" (any case), else false; integers

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <type_traits>
+#include <variant>
 
 namespace VEXO {
 namespace {
@@ -163,37 +165,55 @@ bool ParseByteList(const char* text, std::string& bytes) {
     }
 }
 
+// "{a|b|c}", wide entries in UTF-8.
+template <typename Char>
+std::string AllowedListText(const CAllowedTexts<Char>& allowed) {
+    std::string list = "{";
+    bool first = true;
+    for (const auto& entry : allowed.Entries()) {
+        list += first ? "" : "|";
+        first = false;
+        if constexpr (std::is_same_v<Char, char>) {
+            list += entry;
+        } else {
+            list += CText(entry.c_str()).AsChar();
+        }
+    }
+    return list + "}";
+}
+
 }  // namespace
 
 RESULT CResourceValue::GetAsAscii(CText& text, bool withHint) const {
     std::string result;
-    switch (mType) {
-        case RES_VAL_BOOL:
-            result = (withHint && mHint == HINT_ON_OFF) ? (mBool ? "on" : "off") : (mBool ? "true" : "false");
-            break;
-        case RES_VAL_INT32:
-            result = IntegerText(mInt, mHint, withHint);
-            break;
-        case RES_VAL_DOUBLE:
-            result = DoubleText(mDouble, mHint, withHint);
-            break;
-        case RES_VAL_ASCII:
-            result = mAscii;
-            break;
-        case RES_VAL_UNICODE:
-            result = CText(mWide.c_str()).AsChar();
-            break;
-        case RES_VAL_TRANSPARENT: {
-            for (const Fragment& fragment : mFragments) {
-                for (unsigned i = 0; i < fragment.size; ++i) {
-                    char item[16];
-                    std::snprintf(item, sizeof item, "%s0x%02x", result.empty() ? "" : " ",
-                                  static_cast<unsigned char>(fragment.data[i]));
-                    result += item;
-                }
-            }
+    switch (Type()) {
+        case RES_VAL_BOOL: {
+            const bool value = std::get<bool>(mContent);
+            result = (withHint && mHint == HINT_ON_OFF) ? (value ? "on" : "off") : (value ? "true" : "false");
             break;
         }
+        case RES_VAL_INT32:
+            result = IntegerText(std::get<std::int32_t>(mContent), mHint, withHint);
+            break;
+        case RES_VAL_DOUBLE:
+            result = DoubleText(std::get<double>(mContent), mHint, withHint);
+            break;
+        case RES_VAL_ASCII:
+            result = std::get<std::string>(mContent);
+            break;
+        case RES_VAL_UNICODE:
+            result = CText(std::get<std::wstring>(mContent).c_str()).AsChar();
+            break;
+        case RES_VAL_TRANSPARENT:
+            std::get<CByteBlock>(mContent).ForEachFragment([&result](const char* bytes, unsigned size) {
+                for (unsigned i = 0; i < size; ++i) {
+                    char item[16];
+                    std::snprintf(item, sizeof item, "%s0x%02x", result.empty() ? "" : " ",
+                                  static_cast<unsigned char>(bytes[i]));
+                    result += item;
+                }
+            });
+            break;
         default:
             break;
     }
@@ -208,8 +228,8 @@ CText CResourceValue::GetAsAscii(bool withHint) const {
 }
 
 CText CResourceValue::GetAsUnicode(bool withHint) const {
-    if (mType == RES_VAL_UNICODE) {
-        return CText(mWide.c_str());
+    if (const auto* wide = std::get_if<std::wstring>(&mContent)) {
+        return CText(wide->c_str());
     }
     const CText narrow = GetAsAscii(withHint);
     return CText(narrow.AsWChar());
@@ -218,7 +238,7 @@ CText CResourceValue::GetAsUnicode(bool withHint) const {
 RESULT CResourceValue::TypeAsAscii(int conversion, CText& text) const {
     const char* letter = "?";
     const char* word = nullptr;
-    switch (mType) {
+    switch (Type()) {
         case RES_VAL_BOOL:
             letter = "b";
             word = "bool";
@@ -264,29 +284,22 @@ RESULT CResourceValue::GetLimitsAsAscii(CText& text, bool withHint) const {
         result += result.empty() ? "" : "; ";
         result += part;
     };
-    if (mHasIntLimits) {
-        add("[" + IntegerText(mIntMin, mHint, withHint) + ", " + IntegerText(mIntMax, mHint, withHint) + "]");
+    if (const auto& range = mLimits.IntRange()) {
+        add("[" + IntegerText(range->minimum, mHint, withHint) + ", " +
+            IntegerText(range->maximum, mHint, withHint) + "]");
     }
-    if (mHasDoubleLimits) {
-        add("[" + DoubleText(mDoubleMin, mHint, withHint) + ", " + DoubleText(mDoubleMax, mHint, withHint) +
-            "]");
+    if (const auto& range = mLimits.DoubleRange()) {
+        add("[" + DoubleText(range->minimum, mHint, withHint) + ", " +
+            DoubleText(range->maximum, mHint, withHint) + "]");
     }
-    if (mMaxLength > 0) {
-        add("max. length " + std::to_string(mMaxLength));
+    if (mLimits.MaxLength() > 0) {
+        add("max. length " + std::to_string(mLimits.MaxLength()));
     }
-    if (!mAllowedAscii.empty()) {
-        std::string list = "{";
-        for (std::size_t i = 0; i < mAllowedAscii.size(); ++i) {
-            list += (i > 0 ? "|" : "") + mAllowedAscii[i];
-        }
-        add(list + "}");
+    if (!mLimits.AllowedAscii().Empty()) {
+        add(AllowedListText(mLimits.AllowedAscii()));
     }
-    if (!mAllowedWide.empty()) {
-        std::string list = "{";
-        for (std::size_t i = 0; i < mAllowedWide.size(); ++i) {
-            list += (i > 0 ? "|" : "") + std::string(CText(mAllowedWide[i].c_str()).AsChar());
-        }
-        add(list + "}");
+    if (!mLimits.AllowedWide().Empty()) {
+        add(AllowedListText(mLimits.AllowedWide()));
     }
     if (result.empty()) {
         return ERR_NOT_FOUND;

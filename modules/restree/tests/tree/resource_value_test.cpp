@@ -164,6 +164,47 @@ TEST(CResourceValueTest, LimitsAndEnumerations) {
     EXPECT_STREQ(limits.AsChar(), "[0, 10]");
 }
 
+TEST(CResourceValueTest, LimitKindsCoexistAndTheirListsFollowCopies) {
+    const char* const choices[] = {"Off", "Automatic", nullptr};
+    auto mode = std::make_unique<Value>(Value::RES_VAL_ASCII);
+    ASSERT_EQ(mode->SetLimits(3U), VEXO::RES_OK);
+    ASSERT_EQ(mode->SetLimits(choices, false), VEXO::RES_OK);
+    ASSERT_EQ(mode->SetLimits(0, 5), VEXO::RES_OK);
+    EXPECT_EQ(mode->SetLimits(5, 0), VEXO::ERR_BAD_PARAMETER);
+    EXPECT_EQ(mode->Set("automatic"), VEXO::RES_OK);
+    EXPECT_STREQ(mode->GetAscii(), "Automatic");  // the list decides; the length does not cut its entries
+    unsigned maxLength = 0;
+    EXPECT_EQ(mode->GetLimits(maxLength), VEXO::RES_OK);
+    EXPECT_EQ(maxLength, 3U);
+    CText text;
+    ASSERT_EQ(mode->GetLimitsAsAscii(text, false), VEXO::RES_OK);
+    EXPECT_STREQ(text.AsChar(), "[0, 5]; max. length 3; {Off|Automatic}");
+
+    // Copies, moves and shapes hand out arrays of their own: the values they came from are gone before
+    // the arrays are read.
+    const Value copy(*mode);
+    Value assigned;
+    assigned = *mode;
+    Value shaped;
+    shaped.TakeShape(*mode);
+    auto spare = std::make_unique<Value>(*mode);
+    const Value moved(std::move(*spare));
+    mode.reset();
+    spare.reset();
+    const Value* const handedOn[] = {&copy, &moved, &assigned, &shaped};
+    for (const Value* value : handedOn) {
+        char** allowed = nullptr;
+        bool caseSensitive = true;
+        ASSERT_EQ(value->GetLimits(&allowed, caseSensitive), VEXO::RES_OK);
+        EXPECT_STREQ(allowed[0], "Off");
+        EXPECT_STREQ(allowed[1], "Automatic");
+        EXPECT_EQ(allowed[2], nullptr);
+        EXPECT_FALSE(caseSensitive);
+    }
+    shaped.SetType(Value::RES_VAL_ASCII);
+    EXPECT_FALSE(shaped.HasLimits());
+}
+
 TEST(CResourceValueTest, TextFormsWithHints) {
     EXPECT_STREQ(Value(true, Value::HINT_ON_OFF).GetAsAscii(true).AsChar(), "on");
     EXPECT_STREQ(Value(true, Value::HINT_ON_OFF).GetAsAscii(false).AsChar(), "true");
