@@ -2,6 +2,8 @@
 
 #include "tree_text_format.h"
 
+#include <morva/utf.h>
+
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -133,12 +135,13 @@ bool EscapeUnicode(std::wstring_view text, std::string& escaped) {
             escaped += static_cast<char>(code);
         } else if (code <= 0xFFFF) {
             AppendEscapedUnit(escaped, code);
-        } else if (code <= 0x10FFFF) {
-            const std::uint32_t offset = code - 0x10000;
-            AppendEscapedUnit(escaped, 0xD800 + (offset >> 10));
-            AppendEscapedUnit(escaped, 0xDC00 + (offset & 0x3FF));
         } else {
-            return false;
+            char16_t pair[2];
+            if (morva::encodeUtf16(code, pair) != 2) {
+                return false;
+            }
+            AppendEscapedUnit(escaped, pair[0]);
+            AppendEscapedUnit(escaped, pair[1]);
         }
     }
     return true;
@@ -162,9 +165,9 @@ std::wstring UnescapeUnicode(std::string_view text) {
             flushRaw();
             i += 4;
             unsigned low = 0;
-            if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] == '\\' &&
-                ReadHex(text, i + 2, 4, low) && low >= 0xDC00 && low <= 0xDFFF) {
-                unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+            if (morva::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1] == '\\' &&
+                ReadHex(text, i + 2, 4, low) && morva::isLowSurrogate(low)) {
+                unit = morva::combineSurrogates(unit, low);
                 i += 5;
             }
             out += static_cast<wchar_t>(unit);
