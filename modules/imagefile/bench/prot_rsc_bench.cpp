@@ -19,7 +19,9 @@ namespace {
 
 constexpr std::int64_t kBatch = 1024;
 
-void BM_ProtRscRead(benchmark::State& state) {
+// One lock and release of the guard against the same pair on a std::shared_mutex; the branch on `write`
+// is the same on both sides.
+void RunLockPair(benchmark::State& state, bool write) {
     int resource = 0;
     VEXO::CProtRsc guard;
     std::shared_mutex mutex;
@@ -31,41 +33,25 @@ void BM_ProtRscRead(benchmark::State& state) {
         state, "ratio_vs_shared_mutex", kBatch,
         [&] {
             void* got = nullptr;
-            const bool ok = guard.ReadAlloc(&got) == VEXO::RES_OK && got == &resource;
-            guard.ReadDealloc();
-            return ok;
+            const VEXO::RESULT result = write ? guard.UpdateAlloc(&got) : guard.ReadAlloc(&got);
+            write ? guard.UpdateDealloc() : guard.ReadDealloc();
+            return result == VEXO::RES_OK && got == &resource;
         },
         [&] {
-            mutex.lock_shared();
+            write ? mutex.lock() : mutex.lock_shared();
             benchmark::DoNotOptimize(resource);
-            mutex.unlock_shared();
+            write ? mutex.unlock() : mutex.unlock_shared();
             return true;
         });
+}
+
+void BM_ProtRscRead(benchmark::State& state) {
+    RunLockPair(state, false);
 }
 BENCHMARK(BM_ProtRscRead)->UseManualTime();
 
 void BM_ProtRscWrite(benchmark::State& state) {
-    int resource = 0;
-    VEXO::CProtRsc guard;
-    std::shared_mutex mutex;
-    if (guard.Init(&resource) != VEXO::RES_OK) {
-        state.SkipWithError("Init failed");
-        return;
-    }
-    tkv::bench::RunSideBySide(
-        state, "ratio_vs_shared_mutex", kBatch,
-        [&] {
-            void* got = nullptr;
-            const bool ok = guard.UpdateAlloc(&got) == VEXO::RES_OK && got == &resource;
-            guard.UpdateDealloc();
-            return ok;
-        },
-        [&] {
-            mutex.lock();
-            benchmark::DoNotOptimize(resource);
-            mutex.unlock();
-            return true;
-        });
+    RunLockPair(state, true);
 }
 BENCHMARK(BM_ProtRscWrite)->UseManualTime();
 
