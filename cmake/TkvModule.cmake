@@ -5,6 +5,7 @@
 #   TESTS <files...>            GoogleTest sources, one executable tkv_<name>_tests
 #   TEST_DEPS <targets...>      extra libraries of the tests
 #   BENCHMARKS <files...>       Google Benchmark sources, one executable tkv_<name>_bench
+#   BENCHMARK_DEPS <targets...> extra libraries of the benchmarks (the baselines they measure against)
 # )
 # Fuzz targets: every fuzz/<target>.cpp defines LLVMFuzzerTestOneInput and becomes tkv_<name>_fuzz_<target>.
 # Under the `fuzz` preset (clang, TKV_FUZZ=ON) it is a libFuzzer binary; otherwise it is linked with a
@@ -16,7 +17,7 @@
 # The module's headers live in include/, its sources in src/. Lists left out are globbed:
 # src/*.cpp, tests/*.cpp and bench/*.cpp (subfolders included), so adding a file needs no CMake edit.
 function(tkv_add_module name)
-  cmake_parse_arguments(M "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS;TESTS;TEST_DEPS;BENCHMARKS" ${ARGN})
+  cmake_parse_arguments(M "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS;TESTS;TEST_DEPS;BENCHMARKS;BENCHMARK_DEPS" ${ARGN})
   if(NOT M_SOURCES)
     file(GLOB_RECURSE M_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.c)
   endif()
@@ -63,7 +64,10 @@ function(tkv_add_module name)
 
   if(TKV_BUILD_BENCHMARKS AND M_BENCHMARKS)
     add_executable(${target}_bench ${M_BENCHMARKS})
-    target_link_libraries(${target}_bench PRIVATE ${target} benchmark::benchmark benchmark::benchmark_main)
+    target_link_libraries(${target}_bench PRIVATE ${target} ${M_BENCHMARK_DEPS} benchmark::benchmark
+                                                  benchmark::benchmark_main)
+    # The side-by-side timing every module's benchmarks share.
+    target_include_directories(${target}_bench PRIVATE ${PROJECT_SOURCE_DIR}/sdk/core/bench)
     tkv_set_warnings(${target}_bench)
   endif()
 endfunction()

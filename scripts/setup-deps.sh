@@ -7,7 +7,7 @@ packages=(
   libspdlog-dev libfmt-dev libutfcpp-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libomp-dev zlib1g-dev libjpeg62-turbo-dev
-  libminizip-dev
+  libminizip-dev libisal-dev
   libpng-dev libcharls-dev pngcheck unzip exiv2
   libjpeg-turbo-progs
 )

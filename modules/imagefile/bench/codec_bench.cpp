@@ -1,12 +1,11 @@
-// Pixel codecs on a 640 x 480 16-bit thermal block: JPEG-LS decoding through the codec against CharLS called
-// directly in the same binary (JpegLsDecodeRatio reports codec time / CharLS time as "ratio"), and the
-// PNG and JPEG-LS coding of the same block for reference.
+// Pixel codecs on a 640 x 480 16-bit thermal block: JPEG-LS decoding and encoding through the codec side by
+// side with CharLS called directly on the same stream and samples ("ratio_vs_charls"), and the PNG round trip
+// of the same block for reference.
 
 #include <benchmark/benchmark.h>
 
 #include <charls/charls.h>
 
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -16,12 +15,15 @@
 #include <imagefile/image_buffer.h>
 #include <imagefile/pixel_codecs.h>
 
+#include "side_by_side.h"
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 
 constexpr std::uint16_t kWidth = 640;
 constexpr std::uint16_t kHeight = 480;
+constexpr std::size_t kPixelBytes = std::size_t{kWidth} * kHeight * 2;
 
 // A scene of warm blobs on a gradient with sensor noise, as 16-bit samples behind the block record.
 Bytes ThermalBlock() {
@@ -46,9 +48,21 @@ Bytes Compress(VEXO::CPixelCompress& codec, const Bytes& block) {
     VEXO::CImageBuffer buffer;
     unsigned char* output = nullptr;
     auto length = static_cast<unsigned>(block.size());
-    codec.CompressPixels(&output, &length, block.data(), kWidth, kHeight, buffer, false);
+    const VEXO::RESULT result =
+        codec.CompressPixels(&output, &length, block.data(), kWidth, kHeight, buffer, false);
     const std::unique_ptr<unsigned char[]> owned(output);
-    return owned ? Bytes(output, output + length) : Bytes();
+    return result == VEXO::RES_OK && owned ? Bytes(output, output + length) : Bytes();
+}
+
+// Expands a block; true when it gave the whole picture.
+bool Decompress(VEXO::CPixelCompress& codec, const Bytes& compressed) {
+    VEXO::CImageBuffer buffer;
+    unsigned char* output = nullptr;
+    auto length = static_cast<unsigned>(compressed.size());
+    const VEXO::RESULT result = codec.DecompressPixels(&output, &length, compressed.data(), buffer);
+    const std::unique_ptr<unsigned char[]> owned(output);
+    benchmark::DoNotOptimize(output);
+    return result == VEXO::RES_OK && owned && length == kPixelBytes + 32;
 }
 
 const Bytes& JpegLsBlock() {
@@ -59,82 +73,65 @@ const Bytes& JpegLsBlock() {
     return compressed;
 }
 
-void DecodeThroughCodec(const Bytes& compressed) {
-    VEXO::CJPEGLScompress codec;
-    VEXO::CImageBuffer buffer;
-    unsigned char* output = nullptr;
-    auto length = static_cast<unsigned>(compressed.size());
-    codec.DecompressPixels(&output, &length, compressed.data(), buffer);
-    benchmark::DoNotOptimize(output);
-    delete[] output;
-}
-
-void DecodeWithCharLS(const Bytes& compressed, Bytes& pixels) {
-    charls::jpegls_decoder decoder(compressed.data() + 32, compressed.size() - 32, true);
-    decoder.decode(pixels.data(), pixels.size());
+// The stream behind the 32-byte record, decoded by CharLS called directly.
+bool DecodeWithCharLS(const Bytes& compressed, Bytes& pixels) {
+    try {
+        charls::jpegls_decoder decoder(compressed.data() + 32, compressed.size() - 32, true);
+        decoder.decode(pixels.data(), pixels.size());
+    } catch (const charls::jpegls_error&) {
+        return false;
+    }
     benchmark::DoNotOptimize(pixels.data());
+    return true;
 }
-
-void JpegLsDecodeCodec(benchmark::State& state) {
-    const Bytes& compressed = JpegLsBlock();
-    for (auto _ : state) {
-        DecodeThroughCodec(compressed);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kWidth * kHeight * 2);
-}
-BENCHMARK(JpegLsDecodeCodec)->Unit(benchmark::kMillisecond);
-
-void JpegLsDecodeCharLS(benchmark::State& state) {
-    const Bytes& compressed = JpegLsBlock();
-    Bytes pixels(std::size_t{kWidth} * kHeight * 2);
-    for (auto _ : state) {
-        DecodeWithCharLS(compressed, pixels);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kWidth * kHeight * 2);
-}
-BENCHMARK(JpegLsDecodeCharLS)->Unit(benchmark::kMillisecond);
 
 // Both in turn, so that the ratio sees the same machine state; goal: ratio at most 1.1.
-void JpegLsDecodeRatio(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
+void JpegLsDecode(benchmark::State& state) {
     const Bytes& compressed = JpegLsBlock();
-    Bytes pixels(std::size_t{kWidth} * kHeight * 2);
-    Clock::duration codec{};
-    Clock::duration direct{};
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        DecodeThroughCodec(compressed);
-        const auto middle = Clock::now();
-        DecodeWithCharLS(compressed, pixels);
-        direct += Clock::now() - middle;
-        codec += middle - start;
-    }
-    state.counters["ratio"] = static_cast<double>(codec.count()) / static_cast<double>(direct.count());
+    Bytes pixels(kPixelBytes);
+    VEXO::CJPEGLScompress codec;
+    tkv::bench::RunSideBySide(
+        state, "ratio_vs_charls", 1, [&] { return Decompress(codec, compressed); },
+        [&] { return DecodeWithCharLS(compressed, pixels); });
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kPixelBytes);
 }
-BENCHMARK(JpegLsDecodeRatio)->Unit(benchmark::kMillisecond);
+BENCHMARK(JpegLsDecode)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// The codec's lossless encoding against CharLS encoding the same samples directly.
 void JpegLsEncode(benchmark::State& state) {
     const Bytes block = ThermalBlock();
-    for (auto _ : state) {
-        VEXO::CJPEGLScompress codec;
-        benchmark::DoNotOptimize(Compress(codec, block));
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kWidth * kHeight * 2);
+    const Bytes samples(block.begin() + 32, block.end());
+    const charls::frame_info frame{kWidth, kHeight, 16, 1};
+    tkv::bench::RunSideBySide(
+        state, "ratio_vs_charls", 1,
+        [&] {
+            VEXO::CJPEGLScompress codec;
+            return !Compress(codec, block).empty();
+        },
+        [&] {
+            try {
+                const Bytes stream = charls::jpegls_encoder::encode(samples, frame);
+                return !stream.empty();
+            } catch (const charls::jpegls_error&) {
+                return false;
+            }
+        });
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kPixelBytes);
 }
-BENCHMARK(JpegLsEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK(JpegLsEncode)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// No baseline in this binary: the absolute time of a PNG encode and decode.
 void PngRoundTrip(benchmark::State& state) {
     const Bytes block = ThermalBlock();
     for (auto _ : state) {
         VEXO::CPNGcompress codec;
         const Bytes compressed = Compress(codec, block);
-        VEXO::CImageBuffer buffer;
-        unsigned char* output = nullptr;
-        auto length = static_cast<unsigned>(compressed.size());
-        codec.DecompressPixels(&output, &length, compressed.data(), buffer);
-        delete[] output;
+        if (compressed.empty() || !Decompress(codec, compressed)) {
+            state.SkipWithError("the round trip failed");
+            break;
+        }
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kWidth * kHeight * 2);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kPixelBytes);
 }
 BENCHMARK(PngRoundTrip)->Unit(benchmark::kMillisecond);
 

@@ -1,10 +1,9 @@
 // Reading a radiometric JPEG (a 640 x 480 thermal container and a 1280 x 960 visual picture) against its
 // baseline in the same binary: libjpeg-turbo decoding the same picture by itself plus the container read
-// from memory. BM_RadiometricJpegRatio runs both alternately and reports ours / baseline as "ratio".
+// from memory. BM_RadiometricJpegRead runs both side by side and reports ours / baseline as "ratio".
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -13,6 +12,8 @@
 #include <imagefile/jpeg_fileformat.h>
 #include <imagefile/qvz/qvz_fileformat.h>
 #include <imagefile/qvz/qvz_format.h>
+
+#include "side_by_side.h"
 
 namespace {
 
@@ -113,50 +114,16 @@ bool ReadBaseline(const Fixture& fixture, std::vector<unsigned char>& pixels) {
                            static_cast<unsigned>(fixture.container.size()), 0) == VEXO::RES_OK;
 }
 
+// Both alternately, so that both see the same machine state; the goal is a ratio of at most 1.3.
 void BM_RadiometricJpegRead(benchmark::State& state) {
     const Fixture& fixture = TheFixture();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(ReadRadiometric(fixture));
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fixture.file.size()));
-}
-BENCHMARK(BM_RadiometricJpegRead)->Unit(benchmark::kMillisecond);
-
-void BM_BaselineLibjpegPlusContainer(benchmark::State& state) {
-    const Fixture& fixture = TheFixture();
     std::vector<unsigned char> pixels;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(ReadBaseline(fixture, pixels));
-    }
+    tkv::bench::RunSideBySide(
+        state, "ratio", 1, [&] { return ReadRadiometric(fixture); },
+        [&] { return ReadBaseline(fixture, pixels); });
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fixture.file.size()));
-}
-BENCHMARK(BM_BaselineLibjpegPlusContainer)->Unit(benchmark::kMillisecond);
-
-// Both alternately, so that both see the same machine state; the goal is a ratio of at most 1.3.
-void BM_RadiometricJpegRatio(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
-    const Fixture& fixture = TheFixture();
-    std::vector<unsigned char> pixels;
-    Clock::duration ours{};
-    Clock::duration baseline{};
-    bool ok = true;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        ok = ReadRadiometric(fixture) && ok;
-        const auto middle = Clock::now();
-        ok = ReadBaseline(fixture, pixels) && ok;
-        const auto end = Clock::now();
-        ours += middle - start;
-        baseline += end - middle;
-    }
-    if (!ok) {
-        state.SkipWithError("a read failed");
-        return;
-    }
-    state.counters["ratio"] =
-        std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(baseline).count();
     state.counters["file_bytes"] = static_cast<double>(fixture.file.size());
 }
-BENCHMARK(BM_RadiometricJpegRatio)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RadiometricJpegRead)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The JPEG carrier's sources and destinations against libjpeg-turbo's own memory managers in the same binary,
-// on a 640 x 480 picture: compare the *Library* lines with the *Vexo* lines. Also the cost of one EXIF
-// segment.
+// The JPEG carrier's sources and destinations side by side with libjpeg-turbo's own memory managers on the
+// same 640 x 480 picture ("ratio_vs_libjpeg"). Also the absolute cost of one EXIF segment, which has no
+// baseline here.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,8 @@
 
 #include <imagefile/exif_writer.h>
 #include <imagefile/jpeg_managers.h>
+
+#include "side_by_side.h"
 
 namespace {
 
@@ -103,19 +105,12 @@ unsigned Decode(Source kind, const std::vector<unsigned char>& jpeg, std::istrea
     return rows;
 }
 
-void BM_EncodeLibraryMemoryDest(benchmark::State& state) {
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(Encode(Dest::Library, nullptr));
-    }
-}
-BENCHMARK(BM_EncodeLibraryMemoryDest);
-
 void BM_EncodeVexoMemoryDest(benchmark::State& state) {
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(Encode(Dest::Vexo, nullptr));
-    }
+    tkv::bench::RunSideBySide(
+        state, "ratio_vs_libjpeg", 1, [] { return Encode(Dest::Vexo, nullptr) > 0; },
+        [] { return Encode(Dest::Library, nullptr) > 0; });
 }
-BENCHMARK(BM_EncodeVexoMemoryDest);
+BENCHMARK(BM_EncodeVexoMemoryDest)->UseManualTime();
 
 const std::vector<unsigned char>& TestJpeg() {
     static const std::vector<unsigned char> jpeg = [] {
@@ -126,28 +121,29 @@ const std::vector<unsigned char>& TestJpeg() {
     return jpeg;
 }
 
-void BM_DecodeLibraryMemorySource(benchmark::State& state) {
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(Decode(Source::LibraryMemory, TestJpeg(), nullptr));
-    }
+// The picture decoded through one of our sources against libjpeg-turbo's memory source.
+void RunDecode(benchmark::State& state, Source ours) {
+    const std::vector<unsigned char>& jpeg = TestJpeg();
+    const std::string bytes(jpeg.begin(), jpeg.end());
+    tkv::bench::RunSideBySide(
+        state, "ratio_vs_libjpeg", 1,
+        [&] {
+            std::istringstream stream(bytes);
+            return Decode(ours, jpeg, &stream) == kHeight;
+        },
+        [&] { return Decode(Source::LibraryMemory, jpeg, nullptr) == kHeight; });
 }
-BENCHMARK(BM_DecodeLibraryMemorySource);
 
 void BM_DecodeVexoMemorySource(benchmark::State& state) {
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(Decode(Source::VexoMemory, TestJpeg(), nullptr));
-    }
+    RunDecode(state, Source::VexoMemory);
 }
-BENCHMARK(BM_DecodeVexoMemorySource);
+BENCHMARK(BM_DecodeVexoMemorySource)->UseManualTime();
 
+// The stream source includes making the istringstream, as a caller reading from a stream would.
 void BM_DecodeVexoStreamSource(benchmark::State& state) {
-    const std::string bytes(TestJpeg().begin(), TestJpeg().end());
-    for (auto _ : state) {
-        std::istringstream stream(bytes);
-        benchmark::DoNotOptimize(Decode(Source::VexoStream, TestJpeg(), &stream));
-    }
+    RunDecode(state, Source::VexoStream);
 }
-BENCHMARK(BM_DecodeVexoStreamSource);
+BENCHMARK(BM_DecodeVexoStreamSource)->UseManualTime();
 
 void BM_BuildExifSegment(benchmark::State& state) {
     _exif_data_t record{};
@@ -162,7 +158,10 @@ void BM_BuildExifSegment(benchmark::State& state) {
     input.thumbnailLength = thumbnail.size();
     std::vector<std::uint8_t> segment;
     for (auto _ : state) {
-        BuildExifSegment(record, input, segment);
+        if (BuildExifSegment(record, input, segment) != RES_OK || segment.empty()) {
+            state.SkipWithError("BuildExifSegment failed");
+            break;
+        }
         benchmark::DoNotOptimize(segment.data());
     }
 }

@@ -1,5 +1,6 @@
-// Per-pixel hot paths against memcpy of the same bytes in the same binary: YCbCr to RGB rows, flips, quarter
-// turns and rescaling of 640 x 480 images. Compare the *_Memcpy* lines with the lines of the same size.
+// Per-pixel hot paths side by side with a memcpy in the same loop ("ratio_to_memcpy"): YCbCr to RGB rows,
+// flips, quarter turns, crops and rescaling of 640 x 480 images. The memcpy writes as many bytes as the
+// transform does (the destination's), from a source of that size.
 
 #include <benchmark/benchmark.h>
 
@@ -11,26 +12,28 @@
 #include <imagefile/pixel_transform.h>
 #include <vexo/resource_value.h>
 
+#include "side_by_side.h"
+
 namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 
-void CopyBytes(benchmark::State& state, std::size_t bytes) {
-    std::vector<char> from(bytes, 1);
-    std::vector<char> to(bytes);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
+// A memcpy of `bytes` between buffers of its own, the baseline of every transform.
+class Copy {
+public:
+    explicit Copy(std::size_t bytes) : from_(bytes, 1), to_(bytes) {}
+    bool operator()() {
+        std::memcpy(to_.data(), from_.data(), from_.size());
+        benchmark::DoNotOptimize(to_.data());
         benchmark::ClobberMemory();
+        return true;
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
-}
 
-void BM_MemcpyYcbcrImage(benchmark::State& state) {
-    CopyBytes(state, kWidth * kHeight * 3);
-}
-BENCHMARK(BM_MemcpyYcbcrImage);
+private:
+    std::vector<char> from_;
+    std::vector<char> to_;
+};
 
 void BM_YcbcrToRgbRow(benchmark::State& state) {
     std::vector<YCBCR_T> source(kWidth * kHeight);
@@ -39,19 +42,19 @@ void BM_YcbcrToRgbRow(benchmark::State& state) {
                      static_cast<std::uint8_t>(i >> 7)};
     }
     std::vector<RGB_T> out(source.size());
-    for (auto _ : state) {
-        ConvertYCBCRtoRGBRow(source.data(), out.data(), source.size(), COLOR_SPACE_YCBCR601);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
+    Copy copy(out.size() * sizeof(RGB_T));
+    tkv::bench::RunSideBySide(
+        state, "ratio_to_memcpy", 1,
+        [&] {
+            ConvertYCBCRtoRGBRow(source.data(), out.data(), source.size(), COLOR_SPACE_YCBCR601);
+            benchmark::DoNotOptimize(out.data());
+            benchmark::ClobberMemory();
+            return true;
+        },
+        copy);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kWidth * kHeight * 3);
 }
-BENCHMARK(BM_YcbcrToRgbRow);
-
-void BM_MemcpyIrBlock(benchmark::State& state) {
-    CopyBytes(state, kWidth * kHeight * 2 + 32);
-}
-BENCHMARK(BM_MemcpyIrBlock);
+BENCHMARK(BM_YcbcrToRgbRow)->UseManualTime();
 
 VEXO::CResourceValue IrBlock(int width, int height) {
     const GEOMETRIC_INFO_T info =
@@ -70,13 +73,15 @@ template <typename Transform>
 void RunTransform(benchmark::State& state, int outWidth, int outHeight, Transform transform) {
     const VEXO::CResourceValue source = IrBlock(kWidth, kHeight);
     VEXO::CResourceValue destination = IrBlock(outWidth, outHeight);
-    for (auto _ : state) {
-        if (transform(source, destination) != VEXO::RES_OK) {
-            state.SkipWithError("transform failed");
-            break;
-        }
-        benchmark::ClobberMemory();
-    }
+    Copy copy(static_cast<std::size_t>(outWidth) * outHeight * 2 + 32);
+    tkv::bench::RunSideBySide(
+        state, "ratio_to_memcpy", 1,
+        [&] {
+            const bool ok = transform(source, destination) == VEXO::RES_OK;
+            benchmark::ClobberMemory();
+            return ok;
+        },
+        copy);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * (kWidth * kHeight * 2 + 32));
 }
 
@@ -87,14 +92,14 @@ void BM_FlipIr(benchmark::State& state) {
                      return FlipImage(source, type, out);
                  });
 }
-BENCHMARK(BM_FlipIr)->Arg(1)->Arg(2)->Arg(3);
+BENCHMARK(BM_FlipIr)->Arg(1)->Arg(2)->Arg(3)->UseManualTime();
 
 void BM_RotateIr(benchmark::State& state) {
     RunTransform(state, kHeight, kWidth, [](const VEXO::CResourceValue& source, VEXO::CResourceValue& out) {
         return RotateImage(source, 90.0, out);
     });
 }
-BENCHMARK(BM_RotateIr);
+BENCHMARK(BM_RotateIr)->UseManualTime();
 
 void BM_CropIrHalf(benchmark::State& state) {
     RunTransform(state, kWidth / 2, kHeight / 2,
@@ -102,20 +107,20 @@ void BM_CropIrHalf(benchmark::State& state) {
                      return CropImage(source, 2.0, 0, 0, out);
                  });
 }
-BENCHMARK(BM_CropIrHalf);
+BENCHMARK(BM_CropIrHalf)->UseManualTime();
 
 void BM_RescaleIrDown(benchmark::State& state) {
     RunTransform(state, 320, 240, [](const VEXO::CResourceValue& source, VEXO::CResourceValue& out) {
         return RescaleImage(source, 320, 240, out, nullptr, nullptr, nullptr, COLOR_SPACE_YCBCR601);
     });
 }
-BENCHMARK(BM_RescaleIrDown);
+BENCHMARK(BM_RescaleIrDown)->UseManualTime();
 
 void BM_RescaleIrUpBilinear(benchmark::State& state) {
     RunTransform(state, 1280, 960, [](const VEXO::CResourceValue& source, VEXO::CResourceValue& out) {
         return RescaleImage(source, 1280, 960, out, nullptr, nullptr, nullptr, COLOR_SPACE_YCBCR601);
     });
 }
-BENCHMARK(BM_RescaleIrUpBilinear);
+BENCHMARK(BM_RescaleIrUpBilinear)->UseManualTime();
 
 }  // namespace

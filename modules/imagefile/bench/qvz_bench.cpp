@@ -1,11 +1,11 @@
-// Container reading speed. A 640 x 480 16-bit image read from memory is copied once (into the block the
-// buffer keeps) and its pixel part refers into that copy: its time is reported as a ratio to a memcpy of the
-// same bytes. Image k of a 1,000-image sequence is found by following imageSize from header to header (and
-// directly once the offset table is known), never by reading earlier images' indexes.
+// Container reading speed. A 640 x 480 16-bit image read from memory with the default settings (checksums
+// checked) is copied once (into the block the buffer keeps) and its pixel part refers into that copy: its
+// time is reported as a ratio to a memcpy of the same bytes (goal: at most 2). Image k of a 1,000-image
+// sequence is found by following imageSize from header to header (and directly once the offset table is
+// known), never by reading earlier images' indexes.
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <istream>
 #include <vector>
@@ -15,12 +15,13 @@
 #include <imagefile/qvz/qvz_fileformat.h>
 #include <vexo/memory_streams.h>
 
+#include "side_by_side.h"
+
 namespace {
 
 using VEXO::CFileFormat;
 using VEXO::CImageBuffer;
 using VEXO::CQVZfileFormat;
-using Clock = std::chrono::steady_clock;
 
 std::vector<char> ContainerImage(std::uint16_t width, std::uint16_t height, CFileFormat::FILEFORMAT_T mode,
                                  unsigned seed) {
@@ -50,54 +51,40 @@ std::vector<char> ContainerImage(std::uint16_t width, std::uint16_t height, CFil
     return file;
 }
 
-void ReadFromMemory(benchmark::State& state, bool checksums) {
+// The read as users get it (checksums on, the default) or without checksums, side by side with a memcpy of
+// the same bytes.
+void ReadFromMemory(benchmark::State& state, bool defaultSettings) {
     const std::vector<char> file = ContainerImage(640, 480, CFileFormat::FILEFORMAT_QVZ, 1);
     std::vector<char> target(file.size());
-    double readSeconds = 0;
-    double copySeconds = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        {
+    tkv::bench::RunSideBySide(
+        state, "ratio_to_memcpy", 1,
+        [&] {
             CImageBuffer buffer(CImageBuffer::READ_LOAD_PARTS);
-            buffer.SetUseChecksums(checksums);
+            if (!defaultSettings) {
+                buffer.SetUseChecksums(false);
+            }
             CQVZfileFormat reader;
-            benchmark::DoNotOptimize(
-                reader.ReadFile(buffer, file.data(), static_cast<unsigned>(file.size()), 0));
-        }
-        const auto read = Clock::now();
-        std::memcpy(target.data(), file.data(), file.size());
-        benchmark::DoNotOptimize(target.data());
-        benchmark::ClobberMemory();
-        const auto copied = Clock::now();
-        const double readTime = std::chrono::duration<double>(read - start).count();
-        readSeconds += readTime;
-        copySeconds += std::chrono::duration<double>(copied - read).count();
-        state.SetIterationTime(readTime);
-    }
+            return reader.ReadFile(buffer, file.data(), static_cast<unsigned>(file.size()), 0) ==
+                       VEXO::RES_OK &&
+                   buffer.GetNumParts() >= 2;
+        },
+        [&] {
+            std::memcpy(target.data(), file.data(), file.size());
+            benchmark::DoNotOptimize(target.data());
+            benchmark::ClobberMemory();
+            return true;
+        });
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
-    state.counters["ratio_to_memcpy"] = copySeconds > 0 ? readSeconds / copySeconds : 0;
 }
 
 void BM_Read640x480FromMemory(benchmark::State& state) {
-    ReadFromMemory(state, false);
-}
-void BM_Read640x480FromMemoryWithCrc(benchmark::State& state) {
     ReadFromMemory(state, true);
 }
-BENCHMARK(BM_Read640x480FromMemory)->UseManualTime();
-BENCHMARK(BM_Read640x480FromMemoryWithCrc)->UseManualTime();
-
-void BM_Memcpy640x480(benchmark::State& state) {
-    const std::vector<char> file = ContainerImage(640, 480, CFileFormat::FILEFORMAT_QVZ, 1);
-    std::vector<char> target(file.size());
-    for (auto _ : state) {
-        std::memcpy(target.data(), file.data(), file.size());
-        benchmark::DoNotOptimize(target.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
+void BM_Read640x480FromMemoryWithoutChecksums(benchmark::State& state) {
+    ReadFromMemory(state, false);
 }
-BENCHMARK(BM_Memcpy640x480);
+BENCHMARK(BM_Read640x480FromMemory)->UseManualTime();
+BENCHMARK(BM_Read640x480FromMemoryWithoutChecksums)->UseManualTime();
 
 std::vector<char> Sequence(CFileFormat::FILEFORMAT_T mode, unsigned images) {
     std::vector<char> file;
@@ -146,7 +133,10 @@ void BM_StepThroughSizedSequence(benchmark::State& state) {
     unsigned index = 999;
     for (auto _ : state) {
         buffer.RemoveParts(true);
-        benchmark::DoNotOptimize(reader.ReadFile(buffer, in, index));
+        if (reader.ReadFile(buffer, in, index) != VEXO::RES_OK) {
+            state.SkipWithError("read failed");
+            break;
+        }
         index = index == 0 ? 999 : index - 1;
     }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -24,8 +25,10 @@ using Bytes = std::vector<char>;
 
 template <typename Source>
 Bytes WithSelector(char selector, const Source& file) {
-    Bytes bytes{selector};
-    bytes.insert(bytes.end(), file.begin(), file.end());
+    // Sized first: GCC 12 at -O2 warns wrongly on inserting a range behind a one-element vector.
+    Bytes bytes(1 + file.size());
+    bytes[0] = selector;
+    std::copy(file.begin(), file.end(), bytes.begin() + 1);
     return bytes;
 }
 

@@ -1,17 +1,23 @@
 // Opening nodes by path in trees of 10,000 nodes. "ratio_vs_hash_map" is the time of OpenResource plus Close
-// over the time of looking the same path elements up in plain std::unordered_maps, one per level: the child
-// index keeps the tree within a small factor of that, whatever the width. "ratio_vs_linear_scan" (wide tree
-// only) compares against walking a sibling list of 10,000 names, which the index avoids.
+// over the time of the same dotted path split at its dots and its elements looked up in plain
+// std::unordered_maps, one per level, side by side in batches: the child index keeps the tree within a small
+// factor of that, whatever the width. "ratio_vs_linear_scan" (wide tree only) compares against walking a
+// sibling list of 10,000 names, which the index avoids.
 
 #include <vexo/server_resource_tree.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "side_by_side.h"
 
 namespace {
 
@@ -23,16 +29,21 @@ using VEXO::CServerResourceTree;
 
 constexpr int kNodes = 10000;
 
-// The baseline: one plain hash map per level, the names as keys.
+// The baseline: one plain hash map per level, the names as keys, looked up by string_view.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
 struct PlainLevel {
-    std::unordered_map<std::string, std::unique_ptr<PlainLevel>> children;
+    std::unordered_map<std::string, std::unique_ptr<PlainLevel>, NameHash, std::equal_to<>> children;
 };
 
 struct Shape {
     std::unique_ptr<CServerResourceTree> tree = std::make_unique<CServerResourceTree>();
     PlainLevel plain;
     std::vector<std::string> paths;  // absolute, as OpenResource takes them
-    std::vector<std::vector<std::string>> elements;
+    std::vector<CResourcePath> resourcePaths;
 };
 
 void AddPath(Shape& shape, const std::vector<std::string>& names) {
@@ -65,7 +76,7 @@ void AddPath(Shape& shape, const std::vector<std::string>& names) {
     node->Close();
     root->Close();
     shape.paths.push_back(path);
-    shape.elements.push_back(names);
+    shape.resourcePaths.emplace_back(path.c_str());
 }
 
 // 10,000 children under the root.
@@ -107,16 +118,13 @@ const Shape& Chain() {
     return *shape;
 }
 
-template <typename Work>
-double Seconds(Work&& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-bool PlainLookup(const PlainLevel& top, const std::vector<std::string>& names) {
+// The path ".a.b.c" split at its dots, each element looked up one level down.
+bool PlainLookup(const PlainLevel& top, std::string_view path) {
     const PlainLevel* level = &top;
-    for (const std::string& name : names) {
+    while (!path.empty()) {
+        path.remove_prefix(1);  // the dot
+        const std::string_view name = path.substr(0, path.find('.'));
+        path.remove_prefix(name.size());
         const auto hit = level->children.find(name);
         if (hit == level->children.end()) {
             return false;
@@ -126,64 +134,66 @@ bool PlainLookup(const PlainLevel& top, const std::vector<std::string>& names) {
     return true;
 }
 
-void RunOpen(benchmark::State& state, const Shape& shape) {
-    std::size_t next = 0;
-    double ours = 0;
-    double baseline = 0;
-    for (auto _ : state) {
-        const std::size_t i = next++ % shape.paths.size();
-        const CResourcePath path(shape.paths[i].c_str());
-        const double oursNow = Seconds([&] {
-            CResource* node = nullptr;
-            benchmark::DoNotOptimize(shape.tree->OpenResource(path, &node));
-            node->Close();
-        });
-        baseline += Seconds([&] { benchmark::DoNotOptimize(PlainLookup(shape.plain, shape.elements[i])); });
-        ours += oursNow;
-        state.SetIterationTime(oursNow);
+bool Open(CServerResourceTree& tree, const CResourcePath& path) {
+    CResource* node = nullptr;
+    if (tree.OpenResource(path, &node) != VEXO::RES_OK || node == nullptr) {
+        return false;
     }
-    state.counters["ratio_vs_hash_map"] = baseline > 0 ? ours / baseline : 0;
+    node->Close();
+    return true;
+}
+
+// Consecutive paths, the same ones for both sides.
+void RunOpen(benchmark::State& state, const Shape& shape, std::int64_t batch) {
+    std::size_t ours = 0;
+    std::size_t plain = 0;
+    tkv::bench::RunSideBySide(
+        state, "ratio_vs_hash_map", batch,
+        [&] { return Open(*shape.tree, shape.resourcePaths[ours++ % shape.paths.size()]); },
+        [&] { return PlainLookup(shape.plain, shape.paths[plain++ % shape.paths.size()]); });
 }
 
 void BM_OpenResourceWide(benchmark::State& state) {
     const Shape& shape = Wide();
-    RunOpen(state, shape);
-    // What a sibling scan would cost: the average position among 10,000 names.
+    RunOpen(state, shape, 256);
+    // What a sibling scan would cost, on every 50th name: the average position among 10,000 names.
     std::vector<std::string> names;
     for (int i = 0; i < kNodes; ++i) {
         names.push_back("n" + std::to_string(i));
     }
-    const double scan = Seconds([&] {
-                            for (int i = 0; i < 200; ++i) {
-                                const std::string wanted = "n" + std::to_string(i * 50);
-                                for (const std::string& name : names) {
-                                    if (name == wanted) {
-                                        benchmark::DoNotOptimize(name);
-                                        break;
-                                    }
-                                }
-                            }
-                        }) /
-                        200;
-    const double ours =
-        Seconds([&] {
-            for (int i = 0; i < 200; ++i) {
-                CResource* node = nullptr;
-                shape.tree->OpenResource(
-                    CResourcePath(("." + names[static_cast<std::size_t>(i) * 50]).c_str()), &node);
-                node->Close();
-            }
-        }) /
-        200;
-    state.counters["ratio_vs_linear_scan"] = scan > 0 ? ours / scan : 0;
+    const auto seconds = [](auto&& work) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = work();
+        return ok ? std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() : -1.0;
+    };
+    const double scan = seconds([&] {
+        std::size_t found = 0;
+        for (std::size_t i = 0; i < names.size(); i += 50) {
+            found += static_cast<std::size_t>(std::find(names.begin(), names.end(), names[i]) != names.end());
+        }
+        return found == names.size() / 50;
+    });
+    const double open = seconds([&] {
+        bool ok = true;
+        for (std::size_t i = 0; i < names.size(); i += 50) {
+            ok = Open(*shape.tree, shape.resourcePaths[i]) && ok;
+        }
+        return ok;
+    });
+    if (scan <= 0 || open < 0) {
+        state.SkipWithError("a lookup failed");
+        return;
+    }
+    state.counters["ratio_vs_linear_scan"] = open / scan;
 }
 
 void BM_OpenResourceDeep(benchmark::State& state) {
-    RunOpen(state, Deep());
+    RunOpen(state, Deep(), 256);
 }
 
+// One lookup walks 10,000 levels: no batch needed.
 void BM_OpenResourceChain(benchmark::State& state) {
-    RunOpen(state, Chain());
+    RunOpen(state, Chain(), 1);
 }
 
 }  // namespace

@@ -1,3 +1,6 @@
+// WorkQueue against what a caller would write by hand (a mutex, one condition variable and a deque), both
+// in the same loop: "ratio_vs_mutex_deque" is the queue's time over the baseline's (goal: at most 1.1).
+
 #include <morva/work_queue.h>
 
 #include <benchmark/benchmark.h>
@@ -7,9 +10,10 @@
 #include <mutex>
 #include <thread>
 
+#include "side_by_side.h"
+
 namespace {
 
-// The baseline: what a caller would write by hand, a mutex, one condition variable and a deque.
 class MutexDeque {
 public:
     void push(int value) {
@@ -36,62 +40,75 @@ private:
 class PlainWorkQueue {
 public:
     void push(int value) { queue_.push(value); }
-    int pop() { return *queue_.pop(); }
+    int pop() { return queue_.pop().value_or(-2); }
 
 private:
     morva::WorkQueue<int> queue_;
 };
 
-// One item goes to an echo thread and comes back: two pushes, two waiting pops and two thread wake-ups.
+// A request queue and a reply queue with a thread echoing every request, stopped by a negative one.
 template <typename Queue>
-void roundTripBetweenThreads(benchmark::State& state) {
-    Queue requests;
-    Queue replies;
-    std::thread echo([&] {
-        for (int value = requests.pop(); value >= 0; value = requests.pop()) {
-            replies.push(value);
-        }
-    });
-    int next = 0;
-    for (auto _ : state) {
-        requests.push(next++ & 0xFFFF);
-        benchmark::DoNotOptimize(replies.pop());
+class Echo {
+public:
+    Echo()
+        : thread_([this] {
+              for (int value = requests_.pop(); value >= 0; value = requests_.pop()) {
+                  replies_.push(value);
+              }
+          }) {}
+    ~Echo() {
+        requests_.push(-1);
+        thread_.join();
     }
-    requests.push(-1);
-    echo.join();
-    state.SetItemsProcessed(state.iterations());
-}
+    Echo(const Echo&) = delete;
+    Echo& operator=(const Echo&) = delete;
+
+    // One item there and back: two pushes, two waiting pops and two thread wake-ups.
+    bool roundTrip() {
+        next_ = (next_ + 1) & 0xFFFF;
+        requests_.push(next_);
+        return replies_.pop() == next_;
+    }
+
+private:
+    Queue requests_;
+    Queue replies_;
+    int next_ = 0;
+    std::thread thread_;
+};
 
 void BM_WorkQueueRoundTrip(benchmark::State& state) {
-    roundTripBetweenThreads<PlainWorkQueue>(state);
+    constexpr std::int64_t kBatch = 64;
+    Echo<PlainWorkQueue> ours;
+    Echo<MutexDeque> baseline;
+    tkv::bench::RunSideBySide(
+        state, "ratio_vs_mutex_deque", kBatch, [&] { return ours.roundTrip(); },
+        [&] { return baseline.roundTrip(); });
+    state.SetItemsProcessed(state.iterations() * kBatch);
 }
-BENCHMARK(BM_WorkQueueRoundTrip)->UseRealTime();
+BENCHMARK(BM_WorkQueueRoundTrip)->UseManualTime();
 
-void BM_BaselineMutexDequeRoundTrip(benchmark::State& state) {
-    roundTripBetweenThreads<MutexDeque>(state);
-}
-BENCHMARK(BM_BaselineMutexDequeRoundTrip)->UseRealTime();
-
-// Push and pop on one thread: the cost of the queue's own bookkeeping without any waiting.
+// Push and pop on one thread: the queue's own bookkeeping without any waiting.
 template <typename Queue>
-void pushPopOnOneThread(benchmark::State& state) {
+struct SameThread {
     Queue queue;
     int next = 0;
-    for (auto _ : state) {
-        queue.push(next++ & 0xFFFF);
-        benchmark::DoNotOptimize(queue.pop());
+    bool pushPop() {
+        next = (next + 1) & 0xFFFF;
+        queue.push(next);
+        return queue.pop() == next;
     }
-    state.SetItemsProcessed(state.iterations());
-}
+};
 
 void BM_WorkQueuePushPop(benchmark::State& state) {
-    pushPopOnOneThread<PlainWorkQueue>(state);
+    constexpr std::int64_t kBatch = 1024;
+    SameThread<PlainWorkQueue> ours;
+    SameThread<MutexDeque> baseline;
+    tkv::bench::RunSideBySide(
+        state, "ratio_vs_mutex_deque", kBatch, [&] { return ours.pushPop(); },
+        [&] { return baseline.pushPop(); });
+    state.SetItemsProcessed(state.iterations() * kBatch);
 }
-BENCHMARK(BM_WorkQueuePushPop);
-
-void BM_BaselineMutexDequePushPop(benchmark::State& state) {
-    pushPopOnOneThread<MutexDeque>(state);
-}
-BENCHMARK(BM_BaselineMutexDequePushPop);
+BENCHMARK(BM_WorkQueuePushPop)->UseManualTime();
 
 }  // namespace

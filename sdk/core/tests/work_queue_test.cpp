@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -181,6 +183,50 @@ TEST(WorkQueue, ItemsMoveBetweenThreadsInOrder) {
     producer.join();
     for (int i = 0; i < count; ++i) {
         ASSERT_EQ(received[i], i);
+    }
+}
+
+// Stress for the hand-overs: producers blocked on a full queue and consumers blocked on an empty one wake
+// each other, every item arrives exactly once, and closing releases the consumers left waiting.
+TEST(WorkQueue, ManyProducersAndConsumersHandOverEveryItemOnce) {
+    constexpr int producers = 4;
+    constexpr int consumers = 4;
+    constexpr int perProducer = 5000;
+    WorkQueue<int> queue(4, WorkQueueFullPolicy::wait);
+    std::atomic<int> received{0};
+    std::vector<std::vector<int>> got(consumers);
+    std::vector<std::thread> threads;
+    for (int c = 0; c < consumers; ++c) {
+        threads.emplace_back([&, c] {
+            while (auto item = queue.pop()) {
+                got[c].push_back(*item);
+                received.fetch_add(1);
+            }
+        });
+    }
+    for (int p = 0; p < producers; ++p) {
+        threads.emplace_back([&, p] {
+            for (int i = 0; i < perProducer; ++i) {
+                EXPECT_TRUE(queue.push(p * perProducer + i));
+            }
+        });
+    }
+    const auto giveUp = std::chrono::steady_clock::now() + 30s;
+    while (received.load() < producers * perProducer && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(1ms);
+    }
+    queue.abort();
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    std::vector<int> all;
+    for (const auto& items : got) {
+        all.insert(all.end(), items.begin(), items.end());
+    }
+    std::sort(all.begin(), all.end());
+    ASSERT_EQ(all.size(), std::size_t{producers * perProducer});
+    for (int i = 0; i < producers * perProducer; ++i) {
+        ASSERT_EQ(all[static_cast<std::size_t>(i)], i);
     }
 }
 

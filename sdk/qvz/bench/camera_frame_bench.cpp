@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -18,6 +17,8 @@
 #include <imagefile/records/basic_image_data.h>
 #include <qvz/mono16_frame.h>
 #include <qvz/record_helpers.h>
+
+#include "side_by_side.h"
 
 namespace {
 
@@ -45,8 +46,6 @@ void operator delete(void* memory, std::size_t) noexcept {
 #pragma GCC diagnostic pop
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
@@ -101,27 +100,23 @@ void runAgainstMemcpy(benchmark::State& state, const std::vector<std::uint8_t>& 
         return;
     }
     std::vector<std::uint8_t> copy(pixelBytes);
-    double buildSeconds = 0;
-    double copySeconds = 0;
     std::uint64_t frameAllocations = 0;
-    for (auto _ : state) {
-        const std::uint64_t before = allocations.load(std::memory_order_relaxed);
-        const auto start = Clock::now();
-        result = build(std::move(result.data));
-        benchmark::DoNotOptimize(result.data.data());
-        const auto built = Clock::now();
-        frameAllocations += allocations.load(std::memory_order_relaxed) - before;
-        std::memcpy(copy.data(), frame.data(), pixelBytes);
-        benchmark::DoNotOptimize(copy.data());
-        benchmark::ClobberMemory();
-        const auto copied = Clock::now();
-        const double buildTime = std::chrono::duration<double>(built - start).count();
-        buildSeconds += buildTime;
-        copySeconds += std::chrono::duration<double>(copied - built).count();
-        state.SetIterationTime(buildTime);
-    }
+    tkv::bench::RunSideBySide(
+        state, "ratio_to_memcpy", 1,
+        [&] {
+            const std::uint64_t before = allocations.load(std::memory_order_relaxed);
+            result = build(std::move(result.data));
+            benchmark::DoNotOptimize(result.data.data());
+            frameAllocations += allocations.load(std::memory_order_relaxed) - before;
+            return result.status == morva::qvz::QvzFrameStatus::ok;
+        },
+        [&] {
+            std::memcpy(copy.data(), frame.data(), pixelBytes);
+            benchmark::DoNotOptimize(copy.data());
+            benchmark::ClobberMemory();
+            return true;
+        });
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * pixelBytes));
-    state.counters["ratio_to_memcpy"] = copySeconds > 0 ? buildSeconds / copySeconds : 0;
     state.counters["allocations_per_frame"] =
         static_cast<double>(frameAllocations) /
         static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
@@ -146,7 +141,13 @@ BENCHMARK(BM_ZolkFrameReusingTheVector)->UseManualTime();
 void BM_Mono16UncompressedFirstFrame(benchmark::State& state) {
     const std::vector<std::uint8_t> frame = join(pixels(), 32, metadata());
     for (auto _ : state) {
-        benchmark::DoNotOptimize(morva::qvz::createQvzFromMono16Uncompressed(frame, kWidth, kHeight, {}));
+        const morva::qvz::QvzFrameResult result =
+            morva::qvz::createQvzFromMono16Uncompressed(frame, kWidth, kHeight, {});
+        if (result.status != morva::qvz::QvzFrameStatus::ok) {
+            state.SkipWithError("the frame gives no image");
+            break;
+        }
+        benchmark::DoNotOptimize(result.data.data());
     }
 }
 BENCHMARK(BM_Mono16UncompressedFirstFrame);
@@ -165,26 +166,23 @@ void BM_Mono16CompressedDecoded(benchmark::State& state) {
 
     morva::qvz::QvzFrameResult result;
     std::vector<std::uint8_t> decoded(source.size());
-    double buildSeconds = 0;
-    double decodeSeconds = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        result = morva::qvz::createQvzFromMono16Compressed(frame, morva::qvz::Compression::decompress,
-                                                           std::move(result.data));
-        benchmark::DoNotOptimize(result.data.data());
-        const auto built = Clock::now();
-        charls::jpegls_decoder::decode(stream, decoded);
-        benchmark::DoNotOptimize(decoded.data());
-        const auto done = Clock::now();
-        const double buildTime = std::chrono::duration<double>(built - start).count();
-        buildSeconds += buildTime;
-        decodeSeconds += std::chrono::duration<double>(done - built).count();
-        state.SetIterationTime(buildTime);
-    }
-    if (result.status != morva::qvz::QvzFrameStatus::ok) {
-        state.SkipWithError("the frame gives no image");
-    }
-    state.counters["ratio_to_charls"] = decodeSeconds > 0 ? buildSeconds / decodeSeconds : 0;
+    tkv::bench::RunSideBySide(
+        state, "ratio_to_charls", 1,
+        [&] {
+            result = morva::qvz::createQvzFromMono16Compressed(frame, morva::qvz::Compression::decompress,
+                                                               std::move(result.data));
+            benchmark::DoNotOptimize(result.data.data());
+            return result.status == morva::qvz::QvzFrameStatus::ok;
+        },
+        [&] {
+            try {
+                charls::jpegls_decoder::decode(stream, decoded);
+            } catch (const charls::jpegls_error&) {
+                return false;
+            }
+            benchmark::DoNotOptimize(decoded.data());
+            return true;
+        });
 }
 BENCHMARK(BM_Mono16CompressedDecoded)->UseManualTime();
 

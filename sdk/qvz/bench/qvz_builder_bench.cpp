@@ -5,7 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -13,9 +12,9 @@
 #include <qvz/default_records.h>
 #include <qvz/qvz_builder.h>
 
-namespace {
+#include "side_by_side.h"
 
-using Clock = std::chrono::steady_clock;
+namespace {
 
 // Host pixels copied row by row, as a host buffer downloads.
 class HostPixels : public morva::filterChain::Buffer {
@@ -43,25 +42,22 @@ void BM_CreateQvzReusingTheFrameBuffer(benchmark::State& state) {
     const BASIC_IMAGE_DATA_T basic = morva::qvz::createDefaultBasicData({640, 480});
     const FUSION_DATA_T fusion = morva::qvz::createDefaultFusionData(basic);
     std::vector<std::uint8_t> frame = morva::qvz::createQvz("bench", &ir, nullptr, &basic, &fusion, {});
-    std::vector<std::uint8_t> copy(frame.size());
-    double buildSeconds = 0;
-    double copySeconds = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        frame = morva::qvz::createQvz("bench", &ir, nullptr, &basic, &fusion, std::move(frame));
-        benchmark::DoNotOptimize(frame.data());
-        const auto built = Clock::now();
-        std::memcpy(copy.data(), frame.data(), frame.size());
-        benchmark::DoNotOptimize(copy.data());
-        benchmark::ClobberMemory();
-        const auto copied = Clock::now();
-        const double buildTime = std::chrono::duration<double>(built - start).count();
-        buildSeconds += buildTime;
-        copySeconds += std::chrono::duration<double>(copied - built).count();
-        state.SetIterationTime(buildTime);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * frame.size()));
-    state.counters["ratio_to_memcpy"] = copySeconds > 0 ? buildSeconds / copySeconds : 0;
+    const std::size_t size = frame.size();
+    std::vector<std::uint8_t> copy(size);
+    tkv::bench::RunSideBySide(
+        state, "ratio_to_memcpy", 1,
+        [&] {
+            frame = morva::qvz::createQvz("bench", &ir, nullptr, &basic, &fusion, std::move(frame));
+            benchmark::DoNotOptimize(frame.data());
+            return frame.size() == size;
+        },
+        [&] {
+            std::memcpy(copy.data(), frame.data(), size);
+            benchmark::DoNotOptimize(copy.data());
+            benchmark::ClobberMemory();
+            return true;
+        });
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 BENCHMARK(BM_CreateQvzReusingTheFrameBuffer)->UseManualTime();
 
@@ -69,7 +65,13 @@ void BM_CreateQvzFirstFrame(benchmark::State& state) {
     const HostPixels ir(640, 480, 2);
     const BASIC_IMAGE_DATA_T basic = morva::qvz::createDefaultBasicData({640, 480});
     for (auto _ : state) {
-        benchmark::DoNotOptimize(morva::qvz::createQvz("bench", &ir, nullptr, &basic, nullptr, {}));
+        const std::vector<std::uint8_t> frame =
+            morva::qvz::createQvz("bench", &ir, nullptr, &basic, nullptr, {});
+        if (frame.empty()) {
+            state.SkipWithError("no container");
+            break;
+        }
+        benchmark::DoNotOptimize(frame.data());
     }
 }
 BENCHMARK(BM_CreateQvzFirstFrame);

@@ -4,41 +4,36 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <vector>
 
 #include <qvz/qvz_simulator.h>
 
-namespace {
+#include "side_by_side.h"
 
-using Clock = std::chrono::steady_clock;
+namespace {
 
 void BM_QVZSimulatorNextFrame(benchmark::State& state) {
     morva::qvz::QVZSimulator simulator(state.range(0) != 0);
     simulator.create({640, 480}, {640, 480});
-    const morva::Bytes container = simulator.getQVZData();
-    std::vector<std::uint8_t> copy(container.size());
-    double frameSeconds = 0;
-    double copySeconds = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        simulator.updateNextFrame();
-        benchmark::ClobberMemory();
-        const auto updated = Clock::now();
-        std::memcpy(copy.data(), container.data(), container.size());
-        benchmark::DoNotOptimize(copy.data());
-        benchmark::ClobberMemory();
-        const auto copied = Clock::now();
-        const double frameTime = std::chrono::duration<double>(updated - start).count();
-        frameSeconds += frameTime;
-        copySeconds += std::chrono::duration<double>(copied - updated).count();
-        state.SetIterationTime(frameTime);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * container.size()));
+    const std::size_t size = simulator.getQVZData().size();
+    std::vector<std::uint8_t> copy(size);
+    tkv::bench::RunSideBySide(
+        state, "ratio_to_memcpy", 1,
+        [&] {
+            simulator.updateNextFrame();
+            benchmark::ClobberMemory();
+            return simulator.getQVZData().size() == size;
+        },
+        [&] {
+            std::memcpy(copy.data(), simulator.getQVZData().data(), size);
+            benchmark::DoNotOptimize(copy.data());
+            benchmark::ClobberMemory();
+            return true;
+        });
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["ratio_to_memcpy"] = copySeconds > 0 ? frameSeconds / copySeconds : 0;
 }
 BENCHMARK(BM_QVZSimulatorNextFrame)->ArgName("visual")->Arg(1)->Arg(0)->UseManualTime();
 

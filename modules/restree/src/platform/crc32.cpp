@@ -1,8 +1,9 @@
-// Running CRC-32: zlib for the standard polynomial, reflected tables (eight bytes per step) for any other.
+// Running CRC-32: ISA-L's carry-less-multiply folding for the standard polynomial (it picks the widest
+// instructions the CPU has at run time), reflected tables (eight bytes per step) for any other.
 
 #include <vexo/platform/crc32.h>
 
-#include <zlib.h>
+#include <isa-l/crc.h>
 
 #include <array>
 
@@ -73,8 +74,8 @@ std::uint32_t CCrc32::Calc(const void* bytes, std::size_t length) noexcept {
     }
     const auto* data = static_cast<const unsigned char*>(bytes);
     if (!table_) {
-        // zlib takes and gives the complemented state.
-        state_ = ~static_cast<std::uint32_t>(crc32_z(~state_, data, length));
+        // ISA-L, like zlib, takes and gives the complemented state.
+        state_ = ~crc32_gzip_refl(~state_, data, length);
         return ~state_;
     }
     state_ = table_->Feed(state_, data, length);

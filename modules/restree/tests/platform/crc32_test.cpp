@@ -50,6 +50,33 @@ TEST(PlatformCrc32, ChunksGiveTheCrcOfTheWhole) {
     }
 }
 
+// The standard polynomial against zlib for every short length (across the vector and folding paths' block
+// sizes), at every alignment of the start, from both start states, whole and fed in two calls.
+TEST(PlatformCrc32, StandardPolynomialMatchesZlib) {
+    const auto data = TestBytes();
+    for (const bool startAtZero : {false, true}) {
+        // zlib's initial value is the complement of the running state.
+        const uLong zlibStart = startAtZero ? 0xFFFFFFFFul : 0ul;
+        for (std::size_t offset = 0; offset < 16; ++offset) {
+            for (std::size_t length = 0; length <= 300; ++length) {
+                const unsigned char* bytes = data.data() + offset;
+                const auto expected =
+                    static_cast<std::uint32_t>(crc32(zlibStart, bytes, static_cast<uInt>(length)));
+                VEXO::CCrc32 whole(VEXO::CCrc32::kStandardPolynomial, startAtZero);
+                VEXO::CCrc32 split(VEXO::CCrc32::kStandardPolynomial, startAtZero);
+                split.Calc(bytes, length / 3);
+                const std::uint32_t wholeValue = whole.Calc(bytes, length);
+                const std::uint32_t splitValue = split.Calc(bytes + length / 3, length - length / 3);
+                if (wholeValue != expected || splitValue != expected) {
+                    FAIL() << "start at zero " << startAtZero << ", offset " << offset << ", length "
+                           << length << std::hex << ": whole " << wholeValue << ", split " << splitValue
+                           << ", zlib " << expected;
+                }
+            }
+        }
+    }
+}
+
 TEST(PlatformCrc32, KnownCheckValues) {
     const std::string check = "123456789";
     struct Case {

@@ -2,7 +2,8 @@
 // A bounded queue shared between threads: first-in-first-out (PlainQueueTraits) or ordered by due time
 // (TimedWorkQueueTraits). Producers push, consumers pop with or without waiting; abort() closes the queue,
 // drops what it holds and wakes every waiter. Dropped items are destroyed after the lock is released, so an
-// item's destructor may use the queue again.
+// item's destructor may use the queue again. Waiters are woken after the unlock, so a woken thread does not
+// block at once on the lock its waker still holds.
 
 #include <algorithm>
 #include <chrono>
@@ -146,7 +147,9 @@ public:
             }
         }
         Traits::add(items_, std::move(item));
-        if (waitingConsumers_ > 0) {
+        const bool wakeConsumer = waitingConsumers_ > 0;
+        lock.unlock();
+        if (wakeConsumer) {
             notEmpty_.notify_one();
         }
         return hadRoom;
@@ -177,7 +180,7 @@ public:
         if (!open_ || items_.empty() || !firstIsReady(WorkQueueClock::now())) {
             return std::nullopt;
         }
-        return takeFirst();
+        return takeFirst(lock);
     }
 
     std::size_t size() const {
@@ -199,40 +202,26 @@ public:
 
     // Destroys every item unrun; producers waiting for room go on.
     void clear() {
-        Container removed;
-        std::lock_guard lock(mutex_);
-        removed.swap(items_);
-        notFull_.notify_all();
+        removeAll([] {});
     }
 
     // Closes the queue: destroys every item unrun and wakes every waiting producer and consumer.
     void abort() {
-        Container removed;
-        std::lock_guard lock(mutex_);
-        removed.swap(items_);
-        open_ = false;
-        notEmpty_.notify_all();
-        notFull_.notify_all();
+        removeAll([this] { open_ = false; });
     }
 
     // Empties the queue and opens it again, keeping or replacing capacity and policy.
     void reopen() {
-        Container removed;
-        std::lock_guard lock(mutex_);
-        removed.swap(items_);
-        open_ = true;
-        notFull_.notify_all();
+        removeAll([this] { open_ = true; });
     }
     void reopen(std::size_t capacity, WorkQueueFullPolicy policy) {
         capacity = checkedCapacity(capacity);
         policy = checkedPolicy(policy);
-        Container removed;
-        std::lock_guard lock(mutex_);
-        removed.swap(items_);
-        capacity_ = capacity;
-        policy_ = policy;
-        open_ = true;
-        notFull_.notify_all();
+        removeAll([&] {
+            capacity_ = capacity;
+            policy_ = policy;
+            open_ = true;
+        });
     }
 
 private:
@@ -261,12 +250,33 @@ private:
         }
     }
 
-    T takeFirst() {
-        T item = Traits::takeFirst(items_);
-        if (waitingProducers_ > 0) {
+    // Takes the first item and releases the lock.
+    std::optional<T> takeFirst(std::unique_lock<std::mutex>& lock) {
+        std::optional<T> item(Traits::takeFirst(items_));
+        const bool wakeProducer = waitingProducers_ > 0;
+        lock.unlock();
+        if (wakeProducer) {
             notFull_.notify_one();
         }
         return item;
+    }
+
+    // Swaps every item out and applies `change` under the lock; after the unlock wakes every waiting producer
+    // (there is room now) and, when the queue is closed, every waiting consumer, then destroys the items.
+    template <typename Change>
+    void removeAll(Change&& change) {
+        Container removed;
+        bool closed = false;
+        {
+            std::lock_guard lock(mutex_);
+            removed.swap(items_);
+            change();
+            closed = !open_;
+        }
+        if (closed) {
+            notEmpty_.notify_all();
+        }
+        notFull_.notify_all();
     }
 
     std::optional<T> popWaiting(std::optional<TimePoint> deadline) {
@@ -275,11 +285,11 @@ private:
             std::optional<TimePoint> wakeAt = deadline;
             if (!items_.empty()) {
                 if constexpr (!Traits::timed) {
-                    return takeFirst();
+                    return takeFirst(lock);
                 } else {
                     const TimePoint due = Traits::firstDue(items_);
                     if (due <= WorkQueueClock::now()) {
-                        return takeFirst();
+                        return takeFirst(lock);
                     }
                     wakeAt = wakeAt ? std::min(*wakeAt, due) : due;
                 }

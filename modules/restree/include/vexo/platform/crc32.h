@@ -1,5 +1,6 @@
 #pragma once
-// Running reflected CRC-32 of any polynomial. The standard polynomial 0x04C11DB7 goes through zlib.
+// Running reflected CRC-32 of any polynomial. The standard polynomial 0x04C11DB7 goes through ISA-L's
+// folding CRC and gives zlib's crc32 values.
 
 #include <cstddef>
 #include <cstdint>
