@@ -417,7 +417,7 @@ TEST(CorrectionMap, ResampleRatios) {
     EXPECT_EQ(veryWide.GetRect(), Rect(0, 0, 2 * 65538 - 1, 1));
 }
 
-TEST(CorrectionMap, Statistics) {
+TEST(CorrectionMapStatistics, MedianOfTheWholeMap) {
     unsigned short median = 0;
     EXPECT_EQ(Row({1, 2, 3, 4}).GetMedian(&median), VEXO::RES_OK);
     EXPECT_EQ(median, 2);
@@ -425,8 +425,11 @@ TEST(CorrectionMap, Statistics) {
     EXPECT_EQ(median, 2);
     EXPECT_EQ(Row({1, 1, 4, 4}).GetMedian(&median), VEXO::RES_OK);
     EXPECT_EQ(median, 2);
+}
 
+TEST(CorrectionMapStatistics, MedianWithPercentilesOfARectangle) {
     CMap spread = Row({10, 20, 30, 40, 50, 60, 70, 80, 90, 100});
+    unsigned short median = 0;
     unsigned short high = 0;
     unsigned short low = 0;
     ASSERT_EQ(spread.GetMedian(spread.GetRect(), &median, &high, &low, 0.0, 0.2), VEXO::RES_OK);
@@ -435,7 +438,9 @@ TEST(CorrectionMap, Statistics) {
     EXPECT_EQ(high, 80);    // the 3rd largest
     EXPECT_EQ(spread.GetMedian(spread.GetRect(), &median, &high, &low, 0.0, 1.0), VEXO::ERR_BAD_DATA);
     EXPECT_EQ(spread.GetMedian(Rect(50, 0, 60, 0), &median), VEXO::ERR_BAD_DATA);
+}
 
+TEST(CorrectionMapStatistics, AverageRoundsPerRowThenOverTheRows) {
     unsigned short average = 0;
     ASSERT_EQ(Row({1, 1, 2}).GetAverage(&average), VEXO::RES_OK);
     EXPECT_EQ(average, 1);
@@ -449,21 +454,34 @@ TEST(CorrectionMap, Statistics) {
     double mean = 0;
     ASSERT_EQ(twoRows.GetAverage(&mean), VEXO::RES_OK);
     EXPECT_DOUBLE_EQ(mean, 3.25);
+}
+
+TEST(CorrectionMapStatistics, StandardDeviation) {
     double deviation = 0;
     ASSERT_EQ(Row({2, 4, 4, 4, 5, 5, 7, 9}).GetStdDev(&deviation), VEXO::RES_OK);
     EXPECT_DOUBLE_EQ(deviation, 2.0);
+}
 
-    // A crop rectangle reaching past the map is clipped to the map.
+TEST(CorrectionMapStatistics, CropRectangleIsClippedToTheMap) {
     CMap cropped = Row({6, 6, 6});
     cropped.SetCropRect(Rect(-100, -100, 1000, 1000));
+    unsigned short average = 0;
     ASSERT_EQ(cropped.GetAverage(&average), VEXO::RES_OK);
     EXPECT_EQ(average, 6);
+    unsigned short median = 0;
     ASSERT_EQ(cropped.GetMedian(&median), VEXO::RES_OK);
     EXPECT_EQ(median, 6);
     cropped.SetCropRect(Rect(1, 0, 1, 0));
+    double deviation = -1;
     ASSERT_EQ(cropped.GetStdDev(&deviation), VEXO::RES_OK);
     EXPECT_EQ(deviation, 0.0);
-    EXPECT_EQ(cropped.GetAverage(Rect(5, 5, 9, 9), &average), VEXO::ERR_BAD_PARAMETER);
+}
+
+TEST(CorrectionMapStatistics, RegionClippedToNothingIsRefused) {
+    CMap map = Row({6, 6, 6});
+    unsigned short average = 0;
+    EXPECT_EQ(map.GetAverage(Rect(5, 5, 9, 9), &average), VEXO::ERR_BAD_PARAMETER);
+    // One element is a region.
     EXPECT_EQ(CMap(CMap::MAP_TYPE_2, Rect(0, 0, 0, 0)).GetAverage(Rect(0, 0, 0, 0), &average), VEXO::RES_OK);
 }
 

@@ -102,27 +102,41 @@ std::u16string Comment(const _exif_data_t& record) {
     return text;
 }
 
-TEST(ExifReader, WrittenRecordReadsBackInEveryGroup) {
+// The full record with a thumbnail, written and read back; one case per IFD it travels in.
+class ExifWrittenRecord : public ::testing::Test {
+protected:
     const _exif_data_t w = FullRecord();
     const std::vector<std::uint8_t> thumbnail = {0xFF, 0xD8, 1, 2, 3, 0xFF, 0xD9};
     const std::vector<std::uint8_t> tiff = Write(w, thumbnail);
-    VEXO::EXIF_THUMBNAIL_T place;
+    VEXO::EXIF_THUMBNAIL_T place{};
     const _exif_data_t r = Read(tiff, &place);
 
-    // IFD0
+    // The 33 bytes at a position the reader reported, relative to the start of the file.
+    bool StoredAt(std::uint64_t position, const char* text) const {
+        return position >= kTiffPosition && position - kTiffPosition + 33 <= tiff.size() &&
+               std::memcmp(tiff.data() + (position - kTiffPosition), text, 33) == 0;
+    }
+};
+
+TEST_F(ExifWrittenRecord, Ifd0) {
     EXPECT_STREQ(r.model, w.model);
     EXPECT_STREQ(r.dateTime, w.dateTime);
     EXPECT_STREQ(r.description, w.description);
     EXPECT_EQ(r.orientation, 8);
-    // Exif IFD: the exposure travels as 10 / value seconds and comes back as seconds x 10,000.
+}
+
+TEST_F(ExifWrittenRecord, ExifIfd) {
+    // The exposure travels as 10 / value seconds and comes back as seconds x 10,000.
     EXPECT_EQ(r.exposure, 10 * 10000 / 300);
     EXPECT_EQ(r.subjectDistance, 150);
     EXPECT_EQ(r.focalLength, 135);
     EXPECT_EQ(r.digitalZoom, 20);
     EXPECT_EQ(Comment(r), u"h\u00e9\u20aca");
     EXPECT_STREQ(r.imageID, w.imageID);
-    EXPECT_EQ(std::memcmp(tiff.data() + (r.imageIDPos - kTiffPosition), w.imageID, 33), 0);
-    // Maker note, negative values included.
+    EXPECT_TRUE(StoredAt(r.imageIDPos, w.imageID));
+}
+
+TEST_F(ExifWrittenRecord, MakerNoteWithNegativeValues) {
     EXPECT_EQ(r.imgHighT, 85);
     EXPECT_EQ(r.imgLowT, -20);
     EXPECT_EQ(r.emissivity, 95);
@@ -131,8 +145,8 @@ TEST(ExifReader, WrittenRecordReadsBackInEveryGroup) {
     EXPECT_EQ(r.tMin, -40);
     EXPECT_STREQ(r.groupID, w.groupID);
     EXPECT_STREQ(r.siteID, w.siteID);
-    EXPECT_EQ(std::memcmp(tiff.data() + (r.groupIDPos - kTiffPosition), w.groupID, 33), 0);
-    EXPECT_EQ(std::memcmp(tiff.data() + (r.siteIDPos - kTiffPosition), w.siteID, 33), 0);
+    EXPECT_TRUE(StoredAt(r.groupIDPos, w.groupID));
+    EXPECT_TRUE(StoredAt(r.siteIDPos, w.siteID));
     EXPECT_EQ(r.radiometricKind, 1u);
     EXPECT_EQ(r.stitchX, -3);
     EXPECT_EQ(r.stitchY, 4);
@@ -145,7 +159,9 @@ TEST(ExifReader, WrittenRecordReadsBackInEveryGroup) {
     EXPECT_EQ(r.zoomPanY, 34);
     EXPECT_EQ(r.zoomRotate, -90000);
     EXPECT_EQ(r.zoomActive, 1);
-    // GPS IFD
+}
+
+TEST_F(ExifWrittenRecord, GpsIfd) {
     EXPECT_EQ(r.gps.gpsValid, 1);
     EXPECT_STREQ(r.gps.latitudeRef, "N");
     EXPECT_STREQ(r.gps.longitudeRef, "E");
@@ -161,8 +177,11 @@ TEST(ExifReader, WrittenRecordReadsBackInEveryGroup) {
     EXPECT_EQ(r.gps.imgDirectionRef, 'M');
     EXPECT_DOUBLE_EQ(r.gps.imgDirection, 359.5);
     EXPECT_STREQ(r.gps.dateStamp, "2021:06:30");
-    // IFD1
+}
+
+TEST_F(ExifWrittenRecord, Ifd1PlacesTheThumbnail) {
     EXPECT_EQ(place.length, thumbnail.size());
+    ASSERT_LE(place.offset + place.length, tiff.size());
     EXPECT_EQ(
         std::vector<std::uint8_t>(tiff.begin() + place.offset, tiff.begin() + place.offset + place.length),
         thumbnail);

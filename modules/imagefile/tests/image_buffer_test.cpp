@@ -158,14 +158,22 @@ TEST(ImageBufferParts, AddAndLookUpByKind) {
     EXPECT_EQ(buffer.GetPartsSize(), 5u + 3u + 4u + 6u);
 }
 
-TEST(ImageBufferParts, HiddenPartsAreSkippedByIndexAndBlockLookups) {
-    CImageBuffer buffer;
-    ASSERT_EQ(buffer.AddPart(Tag(34), 1, "first", 5, 100, CResourceValue::COPY_OWN), VEXO::RES_OK);
-    ASSERT_EQ(buffer.AddPart(Tag(35), 1, "second", 6, 100, CResourceValue::COPY_OWN), VEXO::RES_OK);
-    ASSERT_EQ(buffer.AddPart(Tag(34), 1, "third", 5, 100, CResourceValue::COPY_OWN), VEXO::RES_OK);
-    EXPECT_EQ(buffer.SetVisible(Tag(34), false), VEXO::RES_OK);
-    EXPECT_EQ(buffer.SetVisible(Tag(99), false), VEXO::RES_OK);  // nothing matches
+// Two blocks of tag 34 around one of tag 35; hiding tag 34 hides its first block only.
+class ImageBufferHiddenPart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(buffer.AddPart(Tag(34), 1, "first", 5, 100, CResourceValue::COPY_OWN), VEXO::RES_OK);
+        ASSERT_EQ(buffer.AddPart(Tag(35), 1, "second", 6, 100, CResourceValue::COPY_OWN), VEXO::RES_OK);
+        ASSERT_EQ(buffer.AddPart(Tag(34), 1, "third", 5, 100, CResourceValue::COPY_OWN), VEXO::RES_OK);
+        ASSERT_EQ(buffer.SetVisible(Tag(34), false), VEXO::RES_OK);
+        ASSERT_EQ(buffer.SetVisible(Tag(99), false), VEXO::RES_OK);  // nothing matches
+    }
 
+    CImageBuffer buffer;
+    CResourceValue* value = nullptr;
+};
+
+TEST_F(ImageBufferHiddenPart, IndexLookupsSkipIt) {
     EXPECT_EQ(buffer.GetNumParts(), 2u);
     EXPECT_EQ(buffer.GetPartsSize(), 11u);
     CImageBuffer::PART_T* previous = nullptr;
@@ -178,55 +186,66 @@ TEST(ImageBufferParts, HiddenPartsAreSkippedByIndexAndBlockLookups) {
     ASSERT_NE(part, nullptr);
     EXPECT_EQ(Bytes(part->value), "third");
     EXPECT_EQ(buffer.GetPartByIndex(2), nullptr);
-
-    // A hidden first match hides the visible one behind it.
-    CResourceValue* value = nullptr;
-    EXPECT_EQ(buffer.GetPartValue(Tag(34), value), VEXO::ERR_BAD_PARAMETER);
-    EXPECT_EQ(buffer.RemovePart(Tag(34)), VEXO::ERR_BAD_PARAMETER);
     EXPECT_EQ(buffer.GetPartValue(1u, value), VEXO::RES_OK);
     EXPECT_EQ(Bytes(value), "third");
+}
 
-    // Removal by index counts visible parts only.
+TEST_F(ImageBufferHiddenPart, AHiddenFirstMatchHidesTheVisibleOneBehindIt) {
+    EXPECT_EQ(buffer.GetPartValue(Tag(34), value), VEXO::ERR_BAD_PARAMETER);
+    EXPECT_EQ(buffer.RemovePart(Tag(34)), VEXO::ERR_BAD_PARAMETER);
+    EXPECT_EQ(buffer.GetNumParts(), 2u);
+}
+
+TEST_F(ImageBufferHiddenPart, RemovalByIndexCountsVisiblePartsOnly) {
     EXPECT_EQ(buffer.RemovePart(1u), VEXO::RES_OK);
     EXPECT_EQ(buffer.RemovePart(5u), VEXO::RES_OK);
     EXPECT_EQ(buffer.GetNumParts(), 1u);
     EXPECT_EQ(buffer.SetVisible(Tag(34), true), VEXO::RES_OK);
     ASSERT_EQ(buffer.GetPartValue(Tag(34), value), VEXO::RES_OK);
     EXPECT_EQ(Bytes(value), "first");
+    EXPECT_EQ(buffer.GetNumParts(), 2u);  // "third" went, "first" is back
 }
 
-TEST(ImageBufferParts, IteratingBlocksOfOneTag) {
-    CImageBuffer buffer;
-    ASSERT_EQ(buffer.AddPart(Tag(1), 1, "a", 1, 100, CResourceValue::COPY_OWN), VEXO::RES_OK);
-    ASSERT_EQ(buffer.AddPart(Tag(2), 1, "x", 1, 100, CResourceValue::COPY_OWN), VEXO::RES_OK);
-    ASSERT_EQ(buffer.AddPart(Tag(1), 1, "b", 1, 100, CResourceValue::COPY_OWN), VEXO::RES_OK);
-    ASSERT_EQ(buffer.AddPart(Tag(1), 1, "c", 1, 100, CResourceValue::COPY_OWN), VEXO::RES_OK);
+// Three blocks of tag 1, "a", "b" and "c", with one of tag 2 between the first two.
+class ImageBufferTagIteration : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(buffer.AddPart(Tag(1), 1, "a", 1, 100, CResourceValue::COPY_OWN), VEXO::RES_OK);
+        ASSERT_EQ(buffer.AddPart(Tag(2), 1, "x", 1, 100, CResourceValue::COPY_OWN), VEXO::RES_OK);
+        ASSERT_EQ(buffer.AddPart(Tag(1), 1, "b", 1, 100, CResourceValue::COPY_OWN), VEXO::RES_OK);
+        ASSERT_EQ(buffer.AddPart(Tag(1), 1, "c", 1, 100, CResourceValue::COPY_OWN), VEXO::RES_OK);
+    }
 
-    std::string seen;
+    CImageBuffer buffer;
     CResourceValue* value = nullptr;
+};
+
+TEST_F(ImageBufferTagIteration, VisitsEveryBlockOfTheTagInOrderThenStaysAtTheEnd) {
+    std::string seen;
     for (RESULT r = buffer.GetFirstPartValue(Tag(1), value); r == VEXO::RES_OK;
          r = buffer.GetNextPartValue(Tag(1), value)) {
         seen += Bytes(value);
     }
     EXPECT_EQ(seen, "abc");
-    // At the end it stays at the end.
     EXPECT_EQ(buffer.GetNextPartValue(Tag(1), value), VEXO::ERR_BAD_PARAMETER);
+}
 
-    // Removing the part the cursor is on keeps the iteration going after it.
+TEST_F(ImageBufferTagIteration, RemovingThePartUnderTheCursorKeepsTheIterationGoing) {
     ASSERT_EQ(buffer.GetFirstPartValue(Tag(1), value), VEXO::RES_OK);
     ASSERT_EQ(buffer.GetNextPartValue(Tag(1), value), VEXO::RES_OK);
     EXPECT_EQ(Bytes(value), "b");
     ASSERT_EQ(buffer.RemovePart(2u), VEXO::RES_OK);
     ASSERT_EQ(buffer.GetNextPartValue(Tag(1), value), VEXO::RES_OK);
     EXPECT_EQ(Bytes(value), "c");
+}
 
-    // A hidden match ends the iteration.
-    ASSERT_EQ(buffer.AddPart(Tag(1), 1, "d", 1, 100, CResourceValue::COPY_OWN), VEXO::RES_OK);
-    CImageBuffer::PART_T* last = buffer.GetPartByIndex(3);
-    ASSERT_NE(last, nullptr);
-    last->visible = false;
+// Ended, not skipped: "c" behind the hidden "b" is not reached.
+TEST_F(ImageBufferTagIteration, AHiddenMatchEndsTheIteration) {
+    CImageBuffer::PART_T* middle = buffer.GetPartByIndex(2);
+    ASSERT_NE(middle, nullptr);
+    middle->visible = false;
     ASSERT_EQ(buffer.GetFirstPartValue(Tag(1), value), VEXO::RES_OK);
-    ASSERT_EQ(buffer.GetNextPartValue(Tag(1), value), VEXO::RES_OK);
+    EXPECT_EQ(Bytes(value), "a");
     EXPECT_EQ(buffer.GetNextPartValue(Tag(1), value), VEXO::ERR_BAD_PARAMETER);
 }
 

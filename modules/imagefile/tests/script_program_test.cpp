@@ -63,26 +63,44 @@ protected:
     CScript mScript{CScript::SCRIPT_TYPE_MEASUREMENT};
 };
 
-TEST_F(ScriptProgram, CompilesThroughPrivateFilesAndKeepsTheMessages) {
-    const std::string source = WriteSource("box.p", "warn symbol is never used\n" + std::string(kReturnFive));
-    ASSERT_EQ(mScript.Compile(source.c_str()), VEXO::RES_OK);  // warnings still give a program
+// A source compiled with a warning; the compiler's call and the message file it left.
+class ScriptProgramCompiled : public ScriptProgram {
+protected:
+    void SetUp() override {
+        ScriptProgram::SetUp();
+        source = WriteSource("box.p", "warn symbol is never used\n" + std::string(kReturnFive));
+        ASSERT_EQ(mScript.Compile(source.c_str()), VEXO::RES_OK);
+        call = Split(CompilerJournal(), '|');
+        ASSERT_EQ(call.size(), 7u) << CompilerJournal();
+        errors = mScript.GetCompileErrorPath().AsChar();
+    }
+
+    std::string source;
+    std::vector<std::string> call;
+    fs::path errors;
+};
+
+TEST_F(ScriptProgramCompiled, AWarningStillGivesAProgramWithItsMessage) {
     EXPECT_TRUE(mScript.IsCompiled());
     EXPECT_EQ(mScript.Type(), CScript::SCRIPT_TYPE_MEASUREMENT);
+    EXPECT_EQ(ReadFile(errors), source + "(1) : warning 200: symbol is never used\n");
+}
 
-    // Program name, include folder, output and source, printing silenced, errors into the file.
-    const std::vector<std::string> call = Split(CompilerJournal(), '|');
-    ASSERT_EQ(call.size(), 7u) << CompilerJournal();
+// Program name, include folder, output and source, printing silenced, errors into the file.
+TEST_F(ScriptProgramCompiled, CompilerCall) {
     EXPECT_EQ(call[0], "argc=4");
     EXPECT_EQ(call[1], std::string(getSysPath()) + "/dummy.exe");
     EXPECT_EQ(call[2], std::string("-i") + getIncludePath());
+    EXPECT_EQ(call[3].rfind("-o", 0), 0u);
     EXPECT_EQ(call[4], source);
     EXPECT_EQ(call[5], "print=null");
     EXPECT_EQ(call[6], "errors=set");
+}
 
-    // Output and messages live in one private folder of the temporary folder; the output is gone.
+// Output and messages live in one private folder of the temporary folder; the output is gone.
+TEST_F(ScriptProgramCompiled, OutputAndMessagesLiveInOnePrivateFolder) {
     ASSERT_EQ(call[3].rfind("-o", 0), 0u);
     const fs::path output = call[3].substr(2);
-    const fs::path errors = mScript.GetCompileErrorPath().AsChar();
     const fs::path privateFolder = errors.parent_path();
     EXPECT_EQ(output.parent_path(), privateFolder);
     EXPECT_EQ(output.extension(), ".amx");
@@ -91,18 +109,21 @@ TEST_F(ScriptProgram, CompilesThroughPrivateFilesAndKeepsTheMessages) {
     EXPECT_EQ(fs::status(privateFolder).permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_EQ(errors.filename().string().rfind("script_compile_err_", 0), 0u);
     EXPECT_EQ(errors.extension(), ".txt");
-    EXPECT_EQ(ReadFile(errors), source + "(1) : warning 200: symbol is never used\n");
+}
 
-    // Nothing beside the source, nothing under a fixed name in the temporary folder.
+// Nothing beside the source, nothing under a fixed name in the temporary folder.
+TEST_F(ScriptProgramCompiled, NothingIsLeftUnderAFixedName) {
     EXPECT_FALSE(fs::exists(mFolder / "box.amx"));
     EXPECT_FALSE(fs::exists(mTmp / "script_compile_err.txt"));
     EXPECT_EQ(std::distance(fs::directory_iterator(mTmp), fs::directory_iterator()), 1);
+}
 
+TEST_F(ScriptProgramCompiled, TwoCompilesNeverShareFiles) {
     {
         CScript other(CScript::SCRIPT_TYPE_MEASUREMENT);
         ASSERT_EQ(other.Init(kStandinFolder.c_str()), VEXO::RES_OK);
         ASSERT_EQ(other.Compile(source.c_str()), VEXO::RES_OK);
-        EXPECT_NE(other.GetCompileErrorPath().AsChar(), errors.string());  // compiles never share files
+        EXPECT_NE(other.GetCompileErrorPath().AsChar(), errors.string());
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(mTmp), fs::directory_iterator()), 1);
 }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace {
@@ -325,35 +326,51 @@ TEST(SystemConfigSeedCorpus, StoredSeedsMatchTheWriter) {
     tkv_test::ExpectStoredSeeds("system_config", seeds, 4096);
 }
 
-TEST(SystemPaths, DefaultsDerivedFoldersAndReplacement) {
-    const std::string oldSys = getSysPath();
-    const std::string oldInclude = getIncludePath();
-    const std::string oldTmp = getTmpPath();
+// Saves the system, include and temporary folders and TMPDIR, and puts them back after the case.
+class SystemPaths : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (mOldEnv) {
+            ::setenv("TMPDIR", mOldEnv->c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+        setSysPath(mOldSys.c_str());
+        setIncludePath(mOldInclude.c_str());
+        setTmpPath(mOldTmp.c_str());
+    }
 
+    const std::string mOldSys = getSysPath();
+    const std::string mOldInclude = getIncludePath();
+    const std::string mOldTmp = getTmpPath();
+    const std::optional<std::string> mOldEnv =
+        std::getenv("TMPDIR") != nullptr ? std::optional<std::string>(std::getenv("TMPDIR")) : std::nullopt;
+};
+
+TEST_F(SystemPaths, AnEmptyIncludeFolderIsDerivedOnceFromTheSystemFolder) {
     setSysPath("/r/bin");
     setIncludePath(nullptr);  // empty: derived again from the system folder on the next read
     EXPECT_STREQ(getIncludePath(), "/r/bin/include.d");
     setSysPath("/other");
     EXPECT_STREQ(getIncludePath(), "/r/bin/include.d");  // a derived default keeps what it got
+}
+
+TEST_F(SystemPaths, AnEmptySystemFolderIsTheDefault) {
     setSysPath(nullptr);
     EXPECT_STREQ(getSysPath(), "/VEXO/system");
+}
 
-    const char* oldEnv = std::getenv("TMPDIR");
-    const std::string savedEnv = oldEnv != nullptr ? oldEnv : "";
+TEST_F(SystemPaths, AnEmptyTemporaryFolderComesFromTmpdir) {
     ::setenv("TMPDIR", "/var/t", 1);
     setTmpPath(nullptr);
     EXPECT_STREQ(getTmpPath(), "/var/t");
+}
+
+TEST_F(SystemPaths, AGivenTemporaryFolderWinsOverTmpdir) {
+    ::setenv("TMPDIR", "/var/t", 1);
+    setTmpPath(nullptr);
     setTmpPath("/given");
     EXPECT_STREQ(getTmpPath(), "/given");
-    if (oldEnv != nullptr) {
-        ::setenv("TMPDIR", savedEnv.c_str(), 1);
-    } else {
-        ::unsetenv("TMPDIR");
-    }
-
-    setSysPath(oldSys.c_str());
-    setIncludePath(oldInclude.c_str());
-    setTmpPath(oldTmp.c_str());
 }
 
 }  // namespace

@@ -57,8 +57,9 @@ void ReadMatrix(const std::uint8_t* data, std::size_t size) {
     }
 }
 
-// Seeks by offsets taken from the input's first bytes and reads a few bytes at each position; every read
-// must give the bytes at the position the stream reports.
+// Seeks by offsets taken from the input's first bytes (from the start, the current position or the end, or
+// to an absolute position) and reads a few bytes at each position; every read must give the bytes at the
+// position the stream reports, and the buffer must count the bytes left after it.
 void ReadStream(const std::uint8_t* data, std::size_t size) {
     morva::filesystem::memory_streambuf buffer(morva::span<const std::uint8_t>(data, size));
     std::istream in(&buffer);
@@ -66,12 +67,16 @@ void ReadStream(const std::uint8_t* data, std::size_t size) {
     for (std::size_t step = 0; step < steps; ++step) {
         std::int64_t offset = 0;
         std::memcpy(&offset, data + 9 * step, sizeof offset);
-        const auto direction = static_cast<std::ios_base::seekdir>(data[9 * step + 8] % 3);
+        const int direction = data[9 * step + 8] % 4;
         in.clear();
         const std::streamoff before = in.tellg();
-        in.seekg(static_cast<std::streamoff>(offset), direction == 0   ? std::ios_base::beg
-                                                      : direction == 1 ? std::ios_base::cur
-                                                                       : std::ios_base::end);
+        if (direction == 3) {
+            in.seekg(std::streampos(static_cast<std::streamoff>(offset)));
+        } else {
+            in.seekg(static_cast<std::streamoff>(offset), direction == 0   ? std::ios_base::beg
+                                                          : direction == 1 ? std::ios_base::cur
+                                                                           : std::ios_base::end);
+        }
         const std::streamoff at = in.fail() ? before : static_cast<std::streamoff>(in.tellg());
         if (at < 0 || static_cast<std::uint64_t>(at) > size) {
             std::abort();
@@ -82,6 +87,10 @@ void ReadStream(const std::uint8_t* data, std::size_t size) {
         const auto got = static_cast<std::size_t>(in.gcount());
         if (got != std::min<std::size_t>(sizeof bytes, size - static_cast<std::size_t>(at)) ||
             (got > 0 && std::memcmp(bytes, data + at, got) != 0)) {
+            std::abort();
+        }
+        const std::size_t left = size - static_cast<std::size_t>(at) - got;
+        if (buffer.in_avail() != (left > 0 ? static_cast<std::streamsize>(left) : -1)) {
             std::abort();
         }
     }

@@ -1,8 +1,8 @@
 // Hands the container builder a previous frame buffer that arbitrary bytes have changed. The first bytes
-// choose the frame (IR and visual size, records); the rest are XORed over the previous frame from its
-// start, where its header, index and pixel geometry lie. Whatever the buffer held, the new frame must be a
-// container of the chosen layout that the container reader accepts, and nothing may be read or written
-// outside the buffer.
+// choose the frame (IR and visual size, which blocks, and whether the visual pixels are given or kept from
+// the buffer); the rest are XORed over the previous frame from its start, where its header, index and pixel
+// geometry lie. Whatever the buffer held, the new frame must be a container of the chosen layout that the
+// container reader accepts, and nothing may be read or written outside the buffer.
 
 #include <qvz/qvz_builder.h>
 
@@ -49,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int visualSide = 1 + (data[2] >> 1) % 8;
     const bool withBasic = (data[3] & 1) != 0;
     const bool withFusion = (data[3] & 2) != 0;
+    const bool withIr = (data[3] & 4) == 0;
+    const bool visualKept = (data[3] & 8) != 0;  // a visual block whose pixels stay what the buffer held
 
     const FilledPixels ir(irWidth, irHeight, 2, 0x11);
     const FilledPixels visual(visualSide, visualSide, 3, 0x22);
@@ -57,7 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUSION_DATA_T fusion;
     std::memset(&fusion, 0x44, sizeof fusion);
     const auto build = [&](std::vector<std::uint8_t> previous) {
-        return morva::qvz::createQvz("fuzz", &ir, withVisual ? &visual : nullptr,
+        if (visualKept) {
+            return morva::qvz::createQvz("fuzz", withIr ? &ir : nullptr, visual.getSize(),
+                                         withBasic ? &basic : nullptr, withFusion ? &fusion : nullptr,
+                                         std::move(previous));
+        }
+        return morva::qvz::createQvz("fuzz", withIr ? &ir : nullptr, withVisual ? &visual : nullptr,
                                      withBasic ? &basic : nullptr, withFusion ? &fusion : nullptr,
                                      std::move(previous));
     };

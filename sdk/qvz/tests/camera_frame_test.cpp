@@ -183,27 +183,30 @@ TEST(Mono16Uncompressed, MetadataThatGivesNoImage) {
     }
 }
 
-TEST(Mono16Uncompressed, FrameSizeAndDimensionsAreChecked) {
-    const std::vector<std::uint8_t> metadata = metadataContainer({radiometryEntry(cameraRecord())});
+// A frame must hold the pixels and at least 32 bytes more.
+TEST(Mono16Uncompressed, AFrameWithoutRoomForMetadataThrows) {
     const std::vector<std::uint8_t> pixels = pixelBytes(kWidth, kHeight);
-    const auto build = [](const std::vector<std::uint8_t>& frame, int width, int height) {
-        return createQvzFromMono16Uncompressed(frame, width, height, {});
-    };
     for (const std::size_t size : {std::size_t{0}, pixels.size() - 1, pixels.size(), pixels.size() + 31}) {
         const std::vector<std::uint8_t> frame(size, 0);
         try {
-            build(frame, kWidth, kHeight);
+            createQvzFromMono16Uncompressed(frame, kWidth, kHeight, {});
             ADD_FAILURE() << size;
         } catch (const std::invalid_argument& error) {
             EXPECT_STREQ(error.what(), "Too many elements");
         }
     }
-    EXPECT_EQ(build(std::vector<std::uint8_t>(pixels.size() + 32, 0), kWidth, kHeight).status,
-              QvzFrameStatus::metadataMissing);
-    const std::vector<std::uint8_t> frame = mono16Frame(pixels, metadata);
-    EXPECT_THROW(build(frame, 0, 2), std::invalid_argument);
-    EXPECT_THROW(build(frame, 4, -1), std::invalid_argument);
-    EXPECT_THROW(build(frame, 65536, 1), std::invalid_argument);
+    EXPECT_EQ(
+        createQvzFromMono16Uncompressed(std::vector<std::uint8_t>(pixels.size() + 32, 0), kWidth, kHeight, {})
+            .status,
+        QvzFrameStatus::metadataMissing);
+}
+
+TEST(Mono16Uncompressed, DimensionsTheRecordCannotHoldThrow) {
+    const std::vector<std::uint8_t> frame =
+        mono16Frame(pixelBytes(kWidth, kHeight), metadataContainer({radiometryEntry(cameraRecord())}));
+    EXPECT_THROW(createQvzFromMono16Uncompressed(frame, 0, 2, {}), std::invalid_argument);
+    EXPECT_THROW(createQvzFromMono16Uncompressed(frame, 4, -1, {}), std::invalid_argument);
+    EXPECT_THROW(createQvzFromMono16Uncompressed(frame, 65536, 1, {}), std::invalid_argument);
 }
 
 TEST(Mono16Uncompressed, GpsBlocksAreJoinedUnderOneEntry) {
@@ -259,7 +262,15 @@ TEST(Mono16Uncompressed, GpsBlocksOfBigEndianMetadataWithItsOwnIndicatorAreKept)
     const TaggedBlock* gps = findBlock(blocks, QVZ_TAG_GPS);
     ASSERT_NE(gps, nullptr);
     EXPECT_EQ(gps->bytes, joined);
-    // Reusing a vector of other bytes gives the same container: every byte is written.
+}
+
+// Every byte of a reused vector is written, GPS block included: other bytes give the same container.
+TEST(Mono16Uncompressed, AReusedVectorOfOtherBytesGivesTheSameContainer) {
+    const std::vector<std::uint8_t> metadata =
+        metadataContainer({gpsEntry(0x31, 2), radiometryEntry(cameraRecord()), gpsEntry(0x32, 3)}, true);
+    const std::vector<std::uint8_t> frame = mono16Frame(pixelBytes(kWidth, kHeight), metadata);
+    const QvzFrameResult fresh = createQvzFromMono16Uncompressed(frame, kWidth, kHeight, {});
+    ASSERT_EQ(fresh.status, QvzFrameStatus::ok);
     const QvzFrameResult reused = createQvzFromMono16Uncompressed(
         frame, kWidth, kHeight, std::vector<std::uint8_t>(fresh.data.size(), 0xA5));
     EXPECT_EQ(reused.data, fresh.data);
@@ -479,7 +490,7 @@ TEST(Mono14Uncompressed, BuildsTheContainerFromTheSettings) {
               std::vector<std::uint8_t>(container.begin() + 2604, container.end()));
 }
 
-TEST(Mono14Uncompressed, LevelAndSpanFromTheSettings) {
+TEST(Mono14Uncompressed, GivenLevelAndSpanAreStored) {
     const std::vector<std::uint8_t> frame = wordsFrame({100, 4100});
     CalibrationSettings settings;
     settings.J1 = 4.0f;
@@ -495,10 +506,16 @@ TEST(Mono14Uncompressed, LevelAndSpanFromTheSettings) {
     EXPECT_EQ(record.presentParams.span, 70);
     EXPECT_FLOAT_EQ(record.calibParams.R, 9000.0f);
     EXPECT_FLOAT_EQ(record.adjustParams.normGain, 0.25f);
+}
 
-    // Level 0 asks for them to be measured, once.
+// Level 0 asks for level and span to be measured, once: they are handed back in the settings.
+TEST(Mono14Uncompressed, LevelZeroMeasuresLevelAndSpan) {
+    CalibrationSettings settings;
     settings.level = 0;
-    createQvzFromMono14Uncompressed(frame, 2, 1, settings, {});
+    settings.span = 70;
+    const QvzFrameResult result =
+        createQvzFromMono14Uncompressed(wordsFrame({100, 4100}), 2, 1, settings, {});
+    ASSERT_EQ(result.status, QvzFrameStatus::ok);
     EXPECT_EQ(settings.level, 2100);
     EXPECT_EQ(settings.span, 4000);
 }
@@ -521,6 +538,10 @@ TEST(Mono14Uncompressed, FrameShorterThanItsPixels) {
     EXPECT_EQ(result.status, QvzFrameStatus::frameTooShort);
     EXPECT_TRUE(result.data.empty());
     EXPECT_EQ(settings.level, 0);
+}
+
+TEST(Mono14Uncompressed, ZeroWidthThrows) {
+    CalibrationSettings settings;
     EXPECT_THROW(createQvzFromMono14Uncompressed(wordsFrame({1}), 0, 1, settings, {}), std::invalid_argument);
 }
 

@@ -77,17 +77,25 @@ TEST(SetImageTimeInfo, SecondsMillisecondsAndBias) {
     EXPECT_EQ(info.timeZoneBias, 330);
 }
 
-TEST(SwapStruct, HeaderAndIndexListsReverseTheirNumbers) {
-    tagVEXOFILEHEAD header{};
-    std::memcpy(&header.formatId, "QVZ", 4);
-    std::memcpy(header.creator, "creator", 7);
-    header.version = 101;
-    header.indexEntries = 0x01020304;
-    header.swapIndicator = 1;
-    header.headerCrc = 0xA1B2C3D4;
-    tagVEXOFILEHEAD swapped = header;
-    WritableBytes bytes(reinterpret_cast<std::uint8_t*>(&swapped), sizeof swapped);
+// A header with distinct bytes in every number it holds.
+class SwapHeader : public ::testing::Test {
+protected:
+    SwapHeader() {
+        std::memcpy(&header.formatId, "QVZ", 4);
+        std::memcpy(header.creator, "creator", 7);
+        header.version = 101;
+        header.indexEntries = 0x01020304;
+        header.swapIndicator = 1;
+        header.headerCrc = 0xA1B2C3D4;
+        swapped = header;
+    }
 
+    tagVEXOFILEHEAD header{};
+    tagVEXOFILEHEAD swapped{};
+    WritableBytes bytes{reinterpret_cast<std::uint8_t*>(&swapped), sizeof swapped};
+};
+
+TEST_F(SwapHeader, HeaderListReversesEveryNumberMagicIncluded) {
     swapStruct(bytes, swapInfoVexoFileHeader);
     EXPECT_EQ(swapped.version, VEXO::dEndian(101));
     EXPECT_EQ(swapped.indexEntries, 0x04030201u);
@@ -97,11 +105,15 @@ TEST(SwapStruct, HeaderAndIndexListsReverseTheirNumbers) {
     EXPECT_FALSE(isHeaderQvz(&swapped));  // the magic was swapped as a number
     swapStruct(bytes, swapInfoVexoFileHeader);
     EXPECT_EQ(bytesOf(swapped), bytesOf(header));
+}
 
+TEST_F(SwapHeader, KeepMagicListLeavesTheMagic) {
     swapStruct(bytes, swapInfoVexoFileHeaderKeepMagic);
     EXPECT_TRUE(isHeaderQvz(&swapped));
     EXPECT_EQ(swapped.version, VEXO::dEndian(101));
+}
 
+TEST(SwapStruct, IndexListReversesTheEntrysNumbers) {
     tagVEXOFILEINDEX entry{};
     entry.mainTag = 0x0102;
     entry.subTag = 2;
@@ -193,7 +205,9 @@ TEST(CreateDefaultBasicData, GenericSensorRecord) {
     // Everything not listed stays zero.
     const auto tail = bytesOf(basic.extendedImageInfo);
     EXPECT_EQ(tail, std::vector<std::uint8_t>(tail.size(), 0));
+}
 
+TEST(CreateDefaultBasicData, RefusesAnEmptySize) {
     EXPECT_THROW(
         {
             try {

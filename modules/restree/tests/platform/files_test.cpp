@@ -36,7 +36,7 @@ std::wstring Wide(const TempFolder& dir, const std::string& name) {
     return Widen(dir.file(name));
 }
 
-TEST(PlatformFiles, CreateWriteSeekAndRead) {
+TEST(PlatformFiles, WrittenBytesReadBackAfterSeeks) {
     TempFolder dir;
     const std::wstring path = Wide(dir, "data") + L"\u00e9.bin";
     std::FILE* file = FCreateFile(path.c_str(), VEXO::FILE_ACCESS_READ | VEXO::FILE_ACCESS_WRITE, 0, nullptr,
@@ -65,20 +65,24 @@ TEST(PlatformFiles, CreateWriteSeekAndRead) {
     EXPECT_EQ(FReadFile(nullptr, block, 8, &count, nullptr), 0);
     EXPECT_EQ(FSyncFile(file), 0);
     std::fclose(file);
-
     EXPECT_EQ(fsize(dir.file("data\xC3\xA9.bin").c_str()), 10u);
-    // Creating it anew fails, opening it for reading works.
+}
+
+TEST(PlatformFiles, AnExistingFileIsNotCreatedAnewButOpensForReading) {
+    TempFolder dir;
+    const std::wstring path = Wide(dir, "data") + L"\u00e9.bin";
+    WriteText(dir.file("data\xC3\xA9.bin"), "0123456789");
     EXPECT_EQ(
         FCreateFile(path.c_str(), VEXO::FILE_ACCESS_WRITE, 0, nullptr, VEXO::CREATE_NEW_FILE, 0, nullptr),
         nullptr);
     EXPECT_EQ(errno, EEXIST);
-    file =
+    std::FILE* file =
         FCreateFile(path.c_str(), VEXO::FILE_ACCESS_READ, 0, nullptr, VEXO::OPEN_EXISTING_FILE, 0, nullptr);
     ASSERT_NE(file, nullptr);
     std::fclose(file);
 }
 
-TEST(PlatformFiles, CreationKindsAndRefusedRequests) {
+TEST(PlatformFiles, RefusedRequests) {
     TempFolder dir;
     const std::wstring path = Wide(dir, "kinds.txt");
     EXPECT_EQ(
@@ -92,7 +96,12 @@ TEST(PlatformFiles, CreationKindsAndRefusedRequests) {
               nullptr);
     EXPECT_EQ(FCreateFile(nullptr, VEXO::FILE_ACCESS_READ, 0, nullptr, VEXO::OPEN_ALWAYS_FILE, 0, nullptr),
               nullptr);
+    EXPECT_FALSE(fs::exists(dir.path() / "kinds.txt"));
+}
 
+TEST(PlatformFiles, CreateAlwaysReplacesTheContent) {
+    TempFolder dir;
+    const std::wstring path = Wide(dir, "kinds.txt");
     WriteText(dir.path() / "kinds.txt", "old content");
     std::FILE* file =
         FCreateFile(path.c_str(), VEXO::FILE_ACCESS_WRITE, 0, nullptr, VEXO::CREATE_ALWAYS_FILE, 0, nullptr);
@@ -112,21 +121,26 @@ std::string DeepDirectory(const TempFolder& dir) {
     return path + "/";
 }
 
-TEST(PlatformFiles, OverLongPathIsRefusedNotCut) {
+// A deep folder with room left for a last name that just fits the longest path.
+class PlatformLongPath : public ::testing::Test {
+protected:
+    static std::FILE* CreateAlways(const std::wstring& path) {
+        return FCreateFile(path.c_str(), VEXO::FILE_ACCESS_WRITE, 0, nullptr, VEXO::CREATE_ALWAYS_FILE, 0,
+                           nullptr);
+    }
+
     TempFolder dir;
     const std::string deep = DeepDirectory(dir);
     const std::size_t room = VEXO::kMaxPathBytes - deep.size();
     const std::wstring exact = Widen(deep) + std::wstring(room, L'a');
     const std::wstring tooLong = exact + L"a";
-    const auto createAlways = [](const std::wstring& path) {
-        return FCreateFile(path.c_str(), VEXO::FILE_ACCESS_WRITE, 0, nullptr, VEXO::CREATE_ALWAYS_FILE, 0,
-                           nullptr);
-    };
+};
 
-    EXPECT_EQ(createAlways(tooLong), nullptr);
+TEST_F(PlatformLongPath, OneByteTooLongIsRefusedByEveryCallNotCut) {
+    EXPECT_EQ(CreateAlways(tooLong), nullptr);
     EXPECT_EQ(errno, ENAMETOOLONG);
     EXPECT_FALSE(fs::exists(deep + std::string(room, 'a')));  // not created under a cut name
-    std::FILE* file = createAlways(exact);
+    std::FILE* file = CreateAlways(exact);
     ASSERT_NE(file, nullptr);
     std::fclose(file);
 
@@ -139,18 +153,22 @@ TEST(PlatformFiles, OverLongPathIsRefusedNotCut) {
     EXPECT_EQ(_wfdeletepath(tooLong.c_str(), false), ENAMETOOLONG);
     EXPECT_EQ(FLoadLibrary(tooLong.c_str()), nullptr);
     EXPECT_NE(FDeleteFile(exact.c_str()), 0);
+}
 
-    // Characters count with their UTF-8 length: U+00E9 takes 2 bytes.
+// Characters count with their UTF-8 length: U+00E9 takes 2 bytes.
+TEST_F(PlatformLongPath, CharactersCountWithTheirUtf8Length) {
     const std::wstring wideExact =
         Widen(deep) + std::wstring(room % 2, L'a') + std::wstring(room / 2, L'\u00e9');
-    EXPECT_EQ(createAlways(wideExact + L"\u00e9"), nullptr);
+    EXPECT_EQ(CreateAlways(wideExact + L"\u00e9"), nullptr);
     EXPECT_EQ(errno, ENAMETOOLONG);
     EXPECT_TRUE(fs::is_empty(deep));
-    file = createAlways(wideExact);
+    std::FILE* file = CreateAlways(wideExact);
     ASSERT_NE(file, nullptr);
     std::fclose(file);
+}
 
-    // A character without a UTF-8 form is refused too.
+TEST(PlatformFiles, ACharacterWithoutAUtf8FormIsRefused) {
+    TempFolder dir;
     EXPECT_EQ(FDeleteFile((Wide(dir, "x") + L"\xD800").c_str()), 0);
     EXPECT_EQ(errno, EILSEQ);
 }
