@@ -4,6 +4,7 @@
 #include <vexo/platform/crc32.h>
 
 #include <isa-l/crc.h>
+#include <morva/endian.h>
 
 #include <array>
 
@@ -43,8 +44,8 @@ struct CCrc32::Table {
 
     std::uint32_t Feed(std::uint32_t state, const unsigned char* data, std::size_t length) const noexcept {
         for (; length >= 8; data += 8, length -= 8) {
-            const std::uint32_t low = LoadLittleEndian(data) ^ state;
-            const std::uint32_t high = LoadLittleEndian(data + 4);
+            const std::uint32_t low = morva::filesystem::loadLittleEndian<std::uint32_t>(data) ^ state;
+            const std::uint32_t high = morva::filesystem::loadLittleEndian<std::uint32_t>(data + 4);
             state = slices[7][low & 0xFFu] ^ slices[6][(low >> 8) & 0xFFu] ^ slices[5][(low >> 16) & 0xFFu] ^
                     slices[4][low >> 24] ^ slices[3][high & 0xFFu] ^ slices[2][(high >> 8) & 0xFFu] ^
                     slices[1][(high >> 16) & 0xFFu] ^ slices[0][high >> 24];
@@ -53,11 +54,6 @@ struct CCrc32::Table {
             state = slices[0][(state ^ *data) & 0xFFu] ^ (state >> 8);
         }
         return state;
-    }
-
-    static std::uint32_t LoadLittleEndian(const unsigned char* bytes) noexcept {
-        return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-               (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
     }
 };
 
