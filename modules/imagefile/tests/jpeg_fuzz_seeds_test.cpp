@@ -1,7 +1,8 @@
 // The seed corpus of the jpeg_read fuzz target, made by our own JPEG writer: small radiometric files with a
 // thumbnail, a file without radiometry, a coefficient copy of a progressive picture, a writer's file whose
-// container was re-cut into three pieces, and JPEG-LS files of both kinds from the pixel codec. The committed seeds must equal what the writer makes today;
-// with TKV_WRITE_FUZZ_SEEDS=1 in the environment the test writes them instead.
+// container was re-cut into three pieces, and JPEG-LS files of both kinds from the pixel codec. The committed
+// seeds must equal what the writer makes today; with TKV_WRITE_FUZZ_SEEDS=1 in the environment the test
+// writes them instead.
 
 #include <gtest/gtest.h>
 

@@ -120,8 +120,6 @@ RESULT ToErrorCode(const std::exception_ptr& error) noexcept;
 
 // Makers of the format objects, one per format, each defined in its format's own source (qvz_fileformat.cpp,
 // jqd_fileformat.cpp, ...). A new object owned by the caller, or null when the format is not built in.
-// Formats not built yet have their makers in fileformat_pending.cpp, which answers null; the format's own
-// source takes the definition over when it lands.
 CFileFormat* NewQVZfileFormat();   // modes 1-11
 CFileFormat* NewJPEGfileFormat();  // modes 12-27
 CFileFormat* NewPNGfileFormat();   // modes 30, 31

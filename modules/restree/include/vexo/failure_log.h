@@ -1,6 +1,6 @@
 #pragma once
-// Failures of the image-record and resource-tree library are logged with the failing function's signature first,
-// through the SDK logger, so nothing prints unless the SDK's log level asks for it.
+// Failures of the image-record and resource-tree library are logged with the failing function's signature
+// first, through the SDK logger, so nothing prints unless the SDK's log level asks for it.
 
 #include <vexo/result_codes.h>
 
@@ -12,5 +12,6 @@ RESULT LogFailure(const char* signature, RESULT code, const char* format, ...)
 
 }  // namespace VEXO
 
-// Logs a failure of the enclosing function and evaluates to the code: `return VEXO_FAIL(ERR_BAD_DATA, "x %d", n);`
+// Logs a failure of the enclosing function and evaluates to the code:
+// `return VEXO_FAIL(ERR_BAD_DATA, "x %d", n);`
 #define VEXO_FAIL(code, ...) ::VEXO::LogFailure(__PRETTY_FUNCTION__, (code), __VA_ARGS__)

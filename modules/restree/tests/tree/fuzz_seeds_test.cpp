@@ -38,11 +38,14 @@ TEST(TreeFuzzSeedsTest, ReplayWithoutFindings) {
 // lines that do not apply (entries, missing nodes, values out of range, wrong types) and comments.
 TEST(JournalReplaySeeds, StoredSeedsMatch) {
     const std::map<std::string, std::string> seeds = {
-        {"values.rsc", "cfg.gain int32 42\r\ncfg.flag bool true\r\ncfg.ratio double -0.25\r\n"
-                       "cfg.name text \"new\"\r\ncfg.wide unicode \"\\00e9t\\00e9\"\r\n"},
-        {"not_applying.rsc", "cfg.extra entry\r\ncfg.missing int32 1\r\ncfg.gain int32 400\r\n"
-                             "cfg.flag text \"x\"\r\n# CRC32 00000000\r\ncfg delete\r\n"},
-        {"lf_only_and_comments.rsc", "# journal\ncfg.gain int32 7\n\ncfg.name text \"a \\\"b\\\"\"\n# TR 01\n"},
+        {"values.rsc",
+         "cfg.gain int32 42\r\ncfg.flag bool true\r\ncfg.ratio double -0.25\r\n"
+         "cfg.name text \"new\"\r\ncfg.wide unicode \"\\00e9t\\00e9\"\r\n"},
+        {"not_applying.rsc",
+         "cfg.extra entry\r\ncfg.missing int32 1\r\ncfg.gain int32 400\r\n"
+         "cfg.flag text \"x\"\r\n# CRC32 00000000\r\ncfg delete\r\n"},
+        {"lf_only_and_comments.rsc",
+         "# journal\ncfg.gain int32 7\n\ncfg.name text \"a \\\"b\\\"\"\n# TR 01\n"},
     };
     tkv_test::ExpectStoredSeeds("journal_replay", seeds, 1024);
 }

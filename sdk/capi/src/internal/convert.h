@@ -5,8 +5,8 @@
 // Every wrap overload ends in a defaulted Adl parameter: the callback adapters call wrap(value, Adl{}), so
 // argument-dependent lookup finds overloads that other headers declare after the adapters' definition.
 
-#include "internal/frame.h"
 #include <tkv/tkv.h>
+#include "internal/frame.h"
 
 #include <morva/color.h>
 #include <morva/geometry.h>

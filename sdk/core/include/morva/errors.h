@@ -1,5 +1,6 @@
 #pragma once
-// The SDK's common error category ("Morva") and the camera category ("camera") whose codes the C interface reports.
+// The SDK's common error category ("Morva") and the camera category ("camera") whose codes the C interface
+// reports.
 
 #include <system_error>
 

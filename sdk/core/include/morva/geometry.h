@@ -58,7 +58,8 @@ inline std::ostream& operator<<(std::ostream& out, const Point& v) {
     return out << "{x: " << v.x << ", y: " << v.y << "}";
 }
 inline std::ostream& operator<<(std::ostream& out, const Rectangle& v) {
-    return out << "{x: " << v.x << ", y: " << v.y << ", width: " << v.width << ", height: " << v.height << "}";
+    return out << "{x: " << v.x << ", y: " << v.y << ", width: " << v.width << ", height: " << v.height
+               << "}";
 }
 inline std::ostream& operator<<(std::ostream& out, const Circle& v) {
     return out << "{x: " << v.x << ", y: " << v.y << ", radius: " << v.radius << "}";

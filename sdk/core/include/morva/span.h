@@ -24,10 +24,10 @@ public:
     constexpr span(T (&array)[N]) noexcept : data_(array), size_(N) {}
     // Any contiguous container whose elements convert (a vector, a string, an array, another span).
     template <typename Container>
-        requires(!std::is_same_v<std::remove_cvref_t<Container>, span> &&
-                 std::is_convertible_v<std::remove_pointer_t<decltype(std::declval<Container&>().data())> (*)[],
-                                       T (*)[]>)
-    constexpr span(Container&& container) noexcept : data_(container.data()), size_(container.size()) {}
+    requires(!std::is_same_v<std::remove_cvref_t<Container>, span> &&
+             std::is_convertible_v<std::remove_pointer_t<decltype(std::declval<Container&>().data())> (*)[],
+                                   T (*)[]>) constexpr span(Container&& container) noexcept
+        : data_(container.data()), size_(container.size()) {}
 
     constexpr T* data() const noexcept { return data_; }
     constexpr std::size_t size() const noexcept { return size_; }
