@@ -203,7 +203,7 @@ TEST(SupervisorTree, BeforeSetUpFeaturesExistAndConfigurationIsUnsupported) {
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(VEXO::CSupervisor::GetLocalResourceTree(), tree);
     CSystemConfig config;
-    const CSystemCapability caps;
+    const CSystemCapability caps{};
     CResourceValue value;
     EXPECT_TRUE(caps.CapabilityExist("image.sysimg.gps"));
     EXPECT_EQ(caps.GetCapabilityValue("image.sysimg.gps.maxCount", value), VEXO::ERR_UNSUPPORTED);
@@ -262,7 +262,7 @@ protected:
     CServerResourceTree& tree = *loaded.tree;
     const fs::path& folder = loaded.temp.path();
     CSystemConfig config;
-    const CSystemCapability caps;
+    const CSystemCapability caps{};
 };
 
 TEST_F(SupervisorTreeLoaded, UnitFilesAreMergedInOrderAndDeleted) {
