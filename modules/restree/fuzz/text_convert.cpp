@@ -19,7 +19,9 @@ constexpr std::size_t kMaxInput = 1 << 12;
 template <typename T>
 std::vector<T> Units(const std::uint8_t* data, std::size_t size) {
     std::vector<T> units(size / sizeof(T));
-    std::memcpy(units.data(), data, units.size() * sizeof(T));
+    if (!units.empty()) {  // an empty vector's data() may be null, which memcpy must not get
+        std::memcpy(units.data(), data, units.size() * sizeof(T));
+    }
     return units;
 }
 
