@@ -101,7 +101,7 @@ TEST_F(Capabilities, InitMakesTheBranchesAndChangesNothingTheSecondTime) {
     EXPECT_NE(CSystemCapability(&bare).Init(), VEXO::RES_OK);
 }
 
-TEST_F(Capabilities, HardwareAndConfigurationRules) {
+TEST_F(Capabilities, AvailabilityFollowsHardwareAndConfiguration) {
     struct Case {
         const char* feature;
         int hw;      // -1 not described, else the enabled flag
@@ -122,16 +122,23 @@ TEST_F(Capabilities, HardwareAndConfigurationRules) {
         }
         EXPECT_EQ(caps.CapabilityExist(CResourcePath(c.feature)), c.available) << c.feature;
     }
-    // A feature node without "enabled" is not described.
+}
+
+TEST_F(Capabilities, AFeatureNodeWithoutEnabledIsNotDescribed) {
     Entry(tree, ".caps.config.bare");
     ASSERT_EQ(caps.AddHwCapability("bareHw", true), VEXO::RES_OK);
     Entry(tree, ".caps.config.bareHw");
     EXPECT_FALSE(caps.CapabilityExist("bare"));
     EXPECT_TRUE(caps.CapabilityExist("bareHw"));
-    // A described hardware feature keeps its first flag.
+}
+
+TEST_F(Capabilities, ADescribedHardwareFeatureKeepsItsFirstFlag) {
+    ASSERT_EQ(caps.AddHwCapability("hwOnly", true), VEXO::RES_OK);
     ASSERT_EQ(caps.AddHwCapability("hwOnly", false), VEXO::RES_OK);
     EXPECT_TRUE(caps.CapabilityExist("hwOnly"));
-    // Only the local tree exists.
+}
+
+TEST_F(Capabilities, AskingTheGlobalTreeThisProcessLacksFindsEveryFeature) {
     EXPECT_TRUE(caps.CapabilityExist("neither", 1));
 }
 

@@ -41,31 +41,37 @@ TEST(Convert, ErrorWithNullCategoryIsInputNull) {
     }
 }
 
-TEST(Convert, GeometryAndColourRoundTripFieldByField) {
-    constexpr std::int32_t low = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int32_t high = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kLow = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kHigh = std::numeric_limits<std::int32_t>::max();
 
-    const morva::Point point{low, high};
+TEST(Convert, PointRoundTripsFieldByField) {
+    const morva::Point point{kLow, kHigh};
     const TKV_Point_ cPoint = wrap(point);
-    EXPECT_EQ(cPoint.x, low);
-    EXPECT_EQ(cPoint.y, high);
+    EXPECT_EQ(cPoint.x, kLow);
+    EXPECT_EQ(cPoint.y, kHigh);
     EXPECT_EQ(unwrap(cPoint), point);
+}
 
-    const morva::Rectangle rectangle{1, -2, 3, high};
+TEST(Convert, RectangleRoundTripsFieldByField) {
+    const morva::Rectangle rectangle{1, -2, 3, kHigh};
     const TKV_Rectangle_ cRectangle = wrap(rectangle);
     EXPECT_EQ(cRectangle.x, 1);
     EXPECT_EQ(cRectangle.y, -2);
     EXPECT_EQ(cRectangle.width, 3);
-    EXPECT_EQ(cRectangle.height, high);
+    EXPECT_EQ(cRectangle.height, kHigh);
     EXPECT_EQ(unwrap(cRectangle), rectangle);
+}
 
+TEST(Convert, CircleRoundTripsFieldByField) {
     const morva::Circle circle{7, 8, 9};
     const TKV_Circle_ cCircle = wrap(circle);
     EXPECT_EQ(cCircle.x, 7);
     EXPECT_EQ(cCircle.y, 8);
     EXPECT_EQ(cCircle.radius, 9);
     EXPECT_EQ(unwrap(cCircle), circle);
+}
 
+TEST(Convert, ColourRoundTripsFieldByField) {
     const morva::Ycbcr color{16, 128, 240};
     const TKV_Ycbcr_ cColor = wrap(color);
     EXPECT_EQ(cColor.y, 16);

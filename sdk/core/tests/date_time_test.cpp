@@ -112,59 +112,55 @@ TEST(DateTime, LocalTimeFollowsTheTimezone) {
     }
 }
 
+// "Now" for the listing parser: 15 March 2024 local time.
+const std::tm kMarch = fields(2024, 3, 15, 10, 0, 0);
+
 TEST(DateTime, ParsesTheListingForms) {
     struct Case {
         const char* text;
-        std::optional<std::tm> expected;
+        std::tm expected;
     };
-    // "Now" is 15 March 2024 local time.
-    const std::tm march = fields(2024, 3, 15, 10, 0, 0);
-    const std::tm september = fields(2024, 9, 15, 10, 0, 0);
     const Case cases[] = {
         {"Jan 5 12:34", fields(2024, 1, 5, 12, 34)},
         {"MAR 15 09:00", fields(2024, 3, 15, 9, 0)},
-        {"jul 31 23:59",
-         fields(2023, 7, 31, 23, 59)},  // a later month seen in the first half year: last year
-        {"Dec 01 00:00", fields(2023, 12, 1)},
         {"Feb 29 2020", fields(2020, 2, 29)},
         {"2024-01-31 14:25", fields(2024, 1, 31, 14, 25)},
         {"2024-01-31 14:25:01", fields(2024, 1, 31, 14, 25, 1)},
         {"01-31-24 14:25", fields(2024, 1, 31, 14, 25)},
         {"12-24-69 08:00:30", fields(2069, 12, 24, 8, 0, 30)},
         {"12-24-70 08:00", fields(1970, 12, 24, 8, 0)},
-        {"Jan 5 12:34:56", {}},
-        {"Jan  5 12:34", {}},
-        {"Jan 5 2024 ", {}},
-        {"Janu 5 2024", {}},
-        {"Jan 123 2024", {}},
-        {"2024-1-31 14:25", {}},
-        {"2024-01-31 14:25:1", {}},
-        {"2024-01-31T14:25", {}},
-        {"2024-13-01 00:00", {}},
-        {"2024-01-32 00:00", {}},
-        {"2024-01-00 00:00", {}},
-        {"2024-02-30 00:00", {}},
-        {"2023-02-29 00:00", {}},
         {"2000-02-29 00:00", fields(2000, 2, 29)},
-        {"1900-02-29 00:00", {}},
-        {"2024-04-31 00:00", {}},
-        {"2024-01-31 24:00", {}},
-        {"2024-01-31 23:60", {}},
-        {"Jan 0 2024", {}},
-        {"", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const auto parsed = detail::parseDateTime(c.text, march);
-        ASSERT_EQ(parsed.has_value(), c.expected.has_value());
-        if (parsed) {
-            expectSameFields(*parsed, *c.expected);
-            EXPECT_EQ(parsed->tm_isdst, 0);
-            EXPECT_EQ(parsed->tm_wday, 0);
-        }
+        const auto parsed = detail::parseDateTime(c.text, kMarch);
+        ASSERT_TRUE(parsed.has_value());
+        expectSameFields(*parsed, c.expected);
+        EXPECT_EQ(parsed->tm_isdst, 0);
+        EXPECT_EQ(parsed->tm_wday, 0);
     }
+}
+
+TEST(DateTime, RefusesMalformedListingForms) {
+    for (const char* text :
+         {"Jan 5 12:34:56", "Jan  5 12:34", "Jan 5 2024 ", "Janu 5 2024", "Jan 123 2024", "2024-1-31 14:25",
+          "2024-01-31 14:25:1", "2024-01-31T14:25", "2024-13-01 00:00", "2024-01-32 00:00",
+          "2024-01-00 00:00", "2024-02-30 00:00", "2023-02-29 00:00", "1900-02-29 00:00", "2024-04-31 00:00",
+          "2024-01-31 24:00", "2024-01-31 23:60", "Jan 0 2024", ""}) {
+        EXPECT_FALSE(detail::parseDateTime(text, kMarch).has_value()) << text;
+    }
+}
+
+TEST(DateTime, AListingDateWithoutYearIsNeverLaterThanNow) {
+    // A month after now's in the first half year is last year's; in the second half year, this year's.
+    const std::tm september = fields(2024, 9, 15, 10, 0, 0);
+    expectSameFields(detail::parseDateTime("jul 31 23:59", kMarch).value(), fields(2023, 7, 31, 23, 59));
+    expectSameFields(detail::parseDateTime("Dec 01 00:00", kMarch).value(), fields(2023, 12, 1));
     expectSameFields(detail::parseDateTime("jul 31 23:59", september).value(), fields(2024, 7, 31, 23, 59));
     expectSameFields(detail::parseDateTime("Jan 5 12:34", september).value(), fields(2024, 1, 5, 12, 34));
+}
+
+TEST(DateTime, ThePublicParserReadsAListingForm) {
     EXPECT_TRUE(parseDateTime("2024-01-31 14:25").has_value());
 }
 

@@ -136,7 +136,11 @@ TEST(Filesystem, ListsEveryEntryWithItsOwnType) {
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{".", "..", "data.bin", "link", "sub"}));
+}
 
+TEST(Filesystem, ListingAMissingFolderOrAFileFailsWithItsReason) {
+    TempFolder folder;
+    ASSERT_FALSE(writeFile(folder / "data.bin", std::vector<std::uint8_t>(4, 7)));
     EXPECT_EQ(getFilesInDirectory(folder / "missing").error(),
               std::error_code(ENOENT, std::generic_category()));
     EXPECT_EQ(getFilesInDirectory(folder / "data.bin").error(),

@@ -91,14 +91,16 @@ TEST(LazyFuture, ReadyMadeFuturesDeliverOnceAtSubmission) {
     EXPECT_EQ(fromResult.last->error(), live::errc::corruptFrame);
 }
 
-TEST(LazyFuture, JustErrorKeepsTheCodeAndRefusesZeroForValueTypes) {
+TEST(LazyFuture, JustErrorKeepsTheCode) {
     const std::error_code code = make_error_code(live::errc::upgradingFirmware);
     Recorder<double> failed;
     LazyFuture<double>::justError(code).submit(failed.receiver());
     EXPECT_EQ(failed.calls, 1);
     EXPECT_EQ(failed.last->error(), code);
     EXPECT_EQ(&failed.last->error().category(), &live::cameraCategory());
+}
 
+TEST(LazyFuture, JustErrorWithoutAnErrorIsRefusedForValueTypes) {
     Recorder<int> zero;
     try {
         LazyFuture<int>::justError(std::error_code()).submit(zero.receiver());
@@ -107,7 +109,9 @@ TEST(LazyFuture, JustErrorKeepsTheCodeAndRefusesZeroForValueTypes) {
         EXPECT_STREQ(error.what(), "ec must contain an actual error");
     }
     EXPECT_EQ(zero.calls, 0);
+}
 
+TEST(LazyFuture, JustErrorWithoutAnErrorIsAValueForVoid) {
     Recorder<void> voidZero;
     LazyFuture<void>::justError(std::error_code()).submit(voidZero.receiver());
     EXPECT_EQ(voidZero.calls, 1);

@@ -123,7 +123,10 @@ TEST(Mio, MalformedFilesKeepTheCallersFieldsAndLoadNothing) {
         std::array<std::uint8_t, 64> destination{};
         EXPECT_EQ(load(file, destination.data(), destination.size()), std::errc::bad_message);
     }
+}
 
+TEST(Mio, AMissingFileIsReportedAndTheSizeComesFromTheCallersFields) {
+    TempFolder folder;
     HeaderFields fields;
     fields.d0 = fields.d1 = fields.d2 = fields.d3 = 2;
     EXPECT_EQ(fields.load(folder / "missing.mio"), std::errc::no_such_file_or_directory);

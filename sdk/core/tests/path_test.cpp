@@ -181,19 +181,24 @@ TEST(AnyPath, JoinsWithExactlyOneSeparatorInTheLeftFormat) {
     EXPECT_EQ(filesystem::join(windows, "C:", "dir"), "C:\\dir");
 }
 
-TEST(PathText, TrailingSeparatorsAndParentAccess) {
-    using filesystem::enforceEndingSlash;
-    using filesystem::isAccessingParentDirectory;
+TEST(PathText, TrailingSeparatorsOfTheFormatAreRemoved) {
     using filesystem::removeTrailingSlash;
     EXPECT_EQ(removeTrailingSlash("/a/b//", generic), "/a/b");
     EXPECT_EQ(removeTrailingSlash("a\\b\\/", windows), "a\\b");
     EXPECT_EQ(removeTrailingSlash("a\\", generic), "a\\");
+}
+
+TEST(PathText, AnEndingSeparatorIsAddedOnlyWhenMissing) {
+    using filesystem::enforceEndingSlash;
     EXPECT_EQ(enforceEndingSlash("/a", generic), "/a/");
     EXPECT_EQ(enforceEndingSlash("/a/", generic), "/a/");
     EXPECT_EQ(enforceEndingSlash("C:\\a", windows), "C:\\a\\");
     EXPECT_EQ(enforceEndingSlash("C:\\a/", windows), "C:\\a/");
     EXPECT_EQ(enforceEndingSlash("", generic), "/");
+}
 
+TEST(PathText, ParentAccessIsAWholeDotDotElement) {
+    using filesystem::isAccessingParentDirectory;
     struct Case {
         const char* text;
         PathFormat format;

@@ -33,29 +33,39 @@ std::pair<Socket, Socket> streamPair() {
     return {Socket(descriptors[0]), Socket(descriptors[1])};
 }
 
-TEST(Socket, NoneIsMinusOneAndMovesLeaveNone) {
+TEST(Socket, NoneIsMinusOneAndClosesWithoutError) {
     Socket empty;
     EXPECT_EQ(empty.get(), -1);
     EXPECT_FALSE(empty.isOpen());
     EXPECT_EQ(empty.close(), 0);
+}
 
+TEST(Socket, MoveConstructionLeavesNone) {
     auto pair = Socket::createLocalPair().value();
     const int first = pair.first.get();
     ASSERT_GE(first, 0);
     Socket moved(std::move(pair.first));
     EXPECT_EQ(moved.get(), first);
     EXPECT_EQ(pair.first.get(), -1);
+}
 
-    // Assignment swaps: the old descriptor goes to the source and is closed with it.
+TEST(Socket, MoveAssignmentSwapsSoTheSourceClosesTheOldDescriptor) {
+    auto pair = Socket::createLocalPair().value();
+    const int first = pair.first.get();
     const int second = pair.second.get();
+    Socket moved(std::move(pair.first));
     moved = std::move(pair.second);
     EXPECT_EQ(moved.get(), second);
     EXPECT_EQ(pair.second.get(), first);
+}
 
-    EXPECT_EQ(moved.close(), 0);
-    EXPECT_EQ(moved.get(), -1);
-    EXPECT_EQ(::fcntl(second, F_GETFD), -1) << "the descriptor is closed";
-    EXPECT_EQ(moved.close(), 0);
+TEST(Socket, CloseClosesTheDescriptorOnceAndLeavesNone) {
+    auto pair = Socket::createLocalPair().value();
+    const int descriptor = pair.second.get();
+    EXPECT_EQ(pair.second.close(), 0);
+    EXPECT_EQ(pair.second.get(), -1);
+    EXPECT_EQ(::fcntl(descriptor, F_GETFD), -1) << "the descriptor is closed";
+    EXPECT_EQ(pair.second.close(), 0);
 }
 
 TEST(Socket, DescriptorZeroIsOwned) {

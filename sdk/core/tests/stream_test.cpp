@@ -13,22 +13,31 @@
 namespace morva::filesystem {
 namespace {
 
-TEST(Endian, SwapsAndReadsEachWidth) {
-    static_assert(swapEndian(std::uint16_t{0x1234}) == 0x3412);
-    static_assert(swapEndian(std::uint32_t{0x12345678}) == 0x78563412u);
-    static_assert(swapEndian(std::uint64_t{0x0102030405060708}) == 0x0807060504030201u);
+static_assert(swapEndian(std::uint16_t{0x1234}) == 0x3412);
+static_assert(swapEndian(std::uint32_t{0x12345678}) == 0x78563412u);
+static_assert(swapEndian(std::uint64_t{0x0102030405060708}) == 0x0807060504030201u);
 
+TEST(Endian, StoresAndLoadsInEitherOrder) {
     std::array<unsigned char, 8> stored{};
     storeBigEndian(std::uint32_t{0x01020304}, stored.data());
     storeLittleEndian(std::uint16_t{0x0506}, stored.data() + 4);
     EXPECT_EQ(stored, (std::array<unsigned char, 8>{1, 2, 3, 4, 6, 5, 0, 0}));
     EXPECT_EQ(loadBigEndian<std::uint64_t>(stored.data()), 0x0102030406050000u);
     EXPECT_EQ(loadLittleEndian<std::uint32_t>(stored.data() + 1), 0x06040302u);
+}
+
+TEST(Endian, SwapsInPlaceElementByElement) {
+    std::array<unsigned char, 8> stored{1, 2, 3, 4, 6, 5, 0, 0};
     swapEndianInPlace(stored.data() + 1, 2, 3);
     EXPECT_EQ(stored, (std::array<unsigned char, 8>{1, 3, 2, 6, 4, 0, 5, 0}));
+}
+
+TEST(Endian, DoublesTravelBigEndian) {
     EXPECT_EQ(hostToBigEndian(hostToBigEndian(-1.5)), -1.5);
     EXPECT_EQ(std::bit_cast<std::uint64_t>(hostToBigEndian(1.0)), 0xF03Fu);
+}
 
+TEST(Endian, StreamReadsEachWidthAndFailOnShortInput) {
     const std::array<std::uint8_t, 14> bytes{0x12, 0x34, 0x12, 0x34, 0x01, 0x02, 0x03,
                                              0x04, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
     memory_streambuf buffer(bytes);
@@ -103,8 +112,15 @@ TEST(MemoryStreambuf, SeeksOnlyInsideTheBytes) {
     EXPECT_EQ(buffer.pubseekpos(7, in), std::streampos(7));
     EXPECT_EQ(buffer.sgetc(), 7);
     EXPECT_EQ(buffer.pubseekpos(11, in), failed);
+}
+
+TEST(MemoryStreambuf, NeverWritesIntoTheCallersBytes) {
+    const std::array<std::uint8_t, 10> bytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    memory_streambuf buffer(bytes);
+    const std::streampos failed(std::streamoff(-1));
     EXPECT_EQ(buffer.pubseekoff(0, std::ios_base::beg, std::ios_base::out), failed) << "read-only";
     // Putting back a different byte never writes into the caller's memory.
+    ASSERT_EQ(buffer.pubseekpos(7, std::ios_base::in), std::streampos(7));
     EXPECT_EQ(buffer.sputbackc('x'), std::char_traits<char>::eof());
     EXPECT_EQ(bytes[6], 6);
 }

@@ -127,6 +127,10 @@ TEST(PlatformUtf8, WideFromUtf8WithinTheBound) {
     EXPECT_EQ(wutf8towcs(out, text, 3), 2u);  // two characters and the terminator
     EXPECT_EQ(std::wstring(out), L"a\u00e9");
     EXPECT_EQ(out[3], L'#');
+}
+
+TEST(PlatformUtf8, MalformedUtf8IsAConversionError) {
+    wchar_t out[8];
     const char* invalid[] = {"\xC3",
                              "\xC3(",
                              "\xC0\xAF" /* overlong */,
@@ -152,13 +156,17 @@ TEST(PlatformUtf8, Utf8FromWideWithinTheBound) {
     EXPECT_EQ(wcstoutf8(out, wide, 6), 3u);  // the 4-byte character does not fit: cut before it
     EXPECT_STREQ(out, "a\xC3\xA9");
     EXPECT_EQ(out[4], '#');
+}
+
+TEST(PlatformUtf8, ASurrogateOrACodeAboveUnicodeHasNoUtf8Form) {
+    char out[16];
     const wchar_t surrogate[] = {L'a', static_cast<wchar_t>(0xD800), 0};
     const wchar_t tooLarge[] = {static_cast<wchar_t>(0x110000), 0};
     EXPECT_EQ(wcstoutf8(out, surrogate, sizeof out), kConversionError);
     EXPECT_EQ(wcstoutf8(out, tooLarge, sizeof out), kConversionError);
 }
 
-TEST(PlatformEscapes, RoundTripAndInvalidEscapes) {
+TEST(PlatformEscapes, RoundTrip) {
     struct Case {
         const char* ascii;
         std::wstring wide;
@@ -180,23 +188,34 @@ TEST(PlatformEscapes, RoundTripAndInvalidEscapes) {
         std::unique_ptr<char[]> ownedBack(back);
         EXPECT_STREQ(back, c.ascii);
     }
-    // Upper-case digits read too; a backslash without four digits stays as it is.
+}
+
+TEST(PlatformEscapes, UpperCaseDigitsReadAndABackslashWithoutFourDigitsStays) {
     wchar_t* wide = nullptr;
     ASSERT_EQ(ASCIIToUnicode("\\00E9 \\x \\12", &wide), VEXO::RES_OK);
+    const std::unique_ptr<wchar_t[]> owned(wide);
     EXPECT_EQ(std::wstring(wide), L"\u00e9 \\x \\12");
-    delete[] wide;
+}
 
+TEST(PlatformEscapes, LoneSurrogatesAndZeroAreRefused) {
     for (const char* bad : {"\\d83d", "\\d83dx", "\\de00", "\\0000"}) {
-        wide = nullptr;
+        wchar_t* wide = nullptr;
         EXPECT_EQ(ASCIIToUnicode(bad, &wide), VEXO::ERR_BAD_DATA) << bad;
         EXPECT_EQ(wide, nullptr);
     }
+}
+
+TEST(PlatformEscapes, CharactersWithoutAnEscapeAreRefused) {
     const wchar_t lone[] = {static_cast<wchar_t>(0xDC00), 0};
     const wchar_t tooLarge[] = {static_cast<wchar_t>(0x110000), 0};
     char* text = nullptr;
     EXPECT_EQ(UnicodeToASCII(lone, &text), VEXO::ERR_BAD_DATA);
     EXPECT_EQ(UnicodeToASCII(tooLarge, &text), VEXO::ERR_BAD_DATA);
     EXPECT_EQ(text, nullptr);
+}
+
+TEST(PlatformEscapes, NullPointersAreRefused) {
+    wchar_t* wide = nullptr;
     EXPECT_EQ(ASCIIToUnicode(nullptr, &wide), VEXO::ERR_BAD_POINTER);
     EXPECT_EQ(UnicodeToASCII(L"x", nullptr), VEXO::ERR_BAD_POINTER);
 }

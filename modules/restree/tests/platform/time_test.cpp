@@ -90,7 +90,7 @@ TEST(PlatformTime, LocalTimeAtTheEndsOfTheCalendar) {
     EXPECT_EQ(year, 7UL);
 }
 
-TEST(PlatformTime, ClocksAgreeAndAdvance) {
+TEST(PlatformTime, WallClockReadingsAgree) {
     std::time_t copy = 0;
     const std::time_t now = unixtime(&copy);
     EXPECT_EQ(copy, now);
@@ -99,11 +99,16 @@ TEST(PlatformTime, ClocksAgreeAndAdvance) {
     unixmillitime(seconds, millis);
     EXPECT_LT(millis, 1000u);
     EXPECT_LE(seconds - now, 1);
+}
 
+TEST(PlatformTime, MonotonicClockAdvancesAcrossASleep) {
     const std::uint64_t before = GetMonotonicMilliTime();
     Sleep(2);
     EXPECT_GE(GetMonotonicMilliTime() - before, 2u);
-    // The three monotonic readings come from one clock, taken in order.
+}
+
+TEST(PlatformTime, MonotonicReadingsComeFromOneClock) {
+    // Taken in order: ticks, seconds, milliseconds.
     const std::uint32_t ticks = GetTickCount();
     const std::int64_t monotonicSeconds = GetMonotonicTime();
     const std::uint64_t monotonicMillis = GetMonotonicMilliTime();
@@ -112,17 +117,23 @@ TEST(PlatformTime, ClocksAgreeAndAdvance) {
     EXPECT_GE(monotonicSeconds + 1, static_cast<std::int64_t>(monotonicMillis / 1000));
 }
 
-TEST(PlatformThreads, IdsAndEmptyThreadCalls) {
+TEST(PlatformThreads, ProcessAndThreadIds) {
     EXPECT_EQ(GetCurrentProcessId(), static_cast<std::uint32_t>(getpid()));
     EXPECT_EQ(GetCurrentThreadId(), GetCurrentProcessId());  // the test's main thread
     std::uint32_t other = 0;
     std::thread([&other] { other = GetCurrentThreadId(); }).join();
     EXPECT_NE(other, GetCurrentThreadId());
+}
+
+TEST(PlatformThreads, CallsOnANullHandleDoNothing) {
     EXPECT_EQ(GetThreadPriority(nullptr), 0);
     EXPECT_EQ(SetThreadPriority(nullptr, 5), 1);
     EXPECT_EQ(FSuspendThread(nullptr), 1);
     EXPECT_EQ(FResumeThread(nullptr), 1);
     EXPECT_EQ(FCloseProcess(nullptr), 1);
+}
+
+TEST(PlatformThreads, LastErrorReadsBackWhatWasSet) {
     SetLastError(2);
     EXPECT_EQ(GetLastError(), 2);
 }

@@ -75,22 +75,28 @@ TEST_F(DumpNodeFixture, WritingTheTriggerDumpsWithTheBoundOptions) {
     const std::string relative = ReadFile(file);
     EXPECT_NE(relative.find("\r\ngain int32 12\r\n"), std::string::npos) << relative;
     EXPECT_NE(relative.find("# CRC32 "), std::string::npos);
+}
 
+TEST_F(DumpNodeFixture, AbsolutePathsWhenRelativeOnesAreTurnedOff) {
     ASSERT_EQ(Write("relativePaths", CResourceValue(false)), VEXO::RES_OK);
     ASSERT_EQ(Commit(), VEXO::RES_OK);
     const std::string absolute = ReadFile(file);
     EXPECT_NE(absolute.find("\r\n.cfg entry\r\n.cfg.gain int32 12\r\n"), std::string::npos) << absolute;
+}
 
-    // Only the values of one named group.
+TEST_F(DumpNodeFixture, AnIncludedGroupKeepsOnlyItsValues) {
     ASSERT_EQ(Write("groupFilter", CResourceValue("include")), VEXO::RES_OK);
     ASSERT_EQ(Write("groupNames", CResourceValue("measure")), VEXO::RES_OK);
     ASSERT_EQ(Commit(), VEXO::RES_OK);
     EXPECT_EQ(ReadFile(file).find(".cfg.gain int32"), std::string::npos);
-
-    EXPECT_FALSE(VEXO::GetResourceValue(commit).second.GetBool());  // a trigger always reads false
 }
 
-TEST_F(DumpNodeFixture, FiltersADumpCannotApplyAndMissingNodesFail) {
+TEST_F(DumpNodeFixture, TheTriggerAlwaysReadsFalse) {
+    ASSERT_EQ(Commit(), VEXO::RES_OK);
+    EXPECT_FALSE(VEXO::GetResourceValue(commit).second.GetBool());
+}
+
+TEST_F(DumpNodeFixture, GroupFiltersADumpCannotApplyAreUnsupported) {
     struct Case {
         const char* filter;
         const char* names;
@@ -101,10 +107,14 @@ TEST_F(DumpNodeFixture, FiltersADumpCannotApplyAndMissingNodesFail) {
         ASSERT_EQ(Write("groupNames", CResourceValue(c.names)), VEXO::RES_OK);
         EXPECT_EQ(Commit(), VEXO::ERR_UNSUPPORTED_FEATURE) << c.filter << " " << c.names;
     }
-    ASSERT_EQ(Write("groupFilter", CResourceValue("include_all")), VEXO::RES_OK);
+}
+
+TEST_F(DumpNodeFixture, AMissingNodeIsNotFound) {
     ASSERT_EQ(Write("node", CResourceValue(".nowhere")), VEXO::RES_OK);
     EXPECT_EQ(Commit(), VEXO::ERR_RES_NO_KEY_MATCH);
-    ASSERT_EQ(Write("node", CResourceValue(".cfg")), VEXO::RES_OK);
+}
+
+TEST_F(DumpNodeFixture, AFileInAMissingFolderCannotBeWritten) {
     ASSERT_EQ(Write("file", CResourceValue(dir.file("missing/dump.rsc").c_str())), VEXO::RES_OK);
     EXPECT_EQ(Commit(), VEXO::ERR_CANT_OPEN_FOR_WRITING);
 }

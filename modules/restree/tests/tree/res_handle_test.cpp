@@ -147,7 +147,7 @@ TEST_F(HandleFixture, SetFromText) {
     }
 }
 
-TEST_F(HandleFixture, PrintedEntries) {
+TEST_F(HandleFixture, AValuePrintsInEachForm) {
     CResource* gain = nullptr;
     ASSERT_EQ(tree.OpenResource(CResourcePath(".cfg.gain"), &gain), VEXO::RES_OK);
     EXPECT_EQ(Sprint(gain, RES_PRINT_VALUE), "12\n");
@@ -157,7 +157,10 @@ TEST_F(HandleFixture, PrintedEntries) {
     EXPECT_EQ(
         Sprint(gain, RES_PRINT_DETAIL),
         "rw--rw------0p*0      0      0 <i>            gain              12\n                 [0, 100]\n");
+    gain->Close();
+}
 
+TEST_F(HandleFixture, ALongTextIsCutExceptInDetail) {
     auto* text = new CServerResource("longtext", CResourceValue(std::string(600, 't').c_str()),
                                      CResource::RES_DEFAULT);
     ASSERT_EQ(VEXO::AddChildAndOpen(cfg, text), VEXO::RES_OK);
@@ -165,8 +168,10 @@ TEST_F(HandleFixture, PrintedEntries) {
     EXPECT_EQ(Sprint(text, RES_PRINT_NAME_VALUE), "        longtext\"" + std::string(506, 't') + " ...\"\n");
     EXPECT_NE(Sprint(text, RES_PRINT_DETAIL).find("\"" + std::string(600, 't') + "\""), std::string::npos);
     text->Close();
+}
 
-    // A name four characters over the column: the value field narrows to 12 (right-aligned, no blank after).
+TEST_F(HandleFixture, ANameOverTheColumnNarrowsTheValueField) {
+    // Four characters over the column: the value field narrows to 12 (right-aligned, no blank after).
     auto* named = new CServerResource("twentycharactername_", CResourceValue(5), CResource::RES_DEFAULT);
     ASSERT_EQ(VEXO::AddChildAndOpen(cfg, named), VEXO::RES_OK);
     EXPECT_EQ(Sprint(named, RES_PRINT_NAME_VALUE), "twentycharactername_           5\n");
@@ -174,7 +179,9 @@ TEST_F(HandleFixture, PrintedEntries) {
     EXPECT_EQ(res_print(named, RES_PRINT_NAME_VALUE, false, false, false), VEXO::RES_OK);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "twentycharactername_           5 \n");
     named->Close();
+}
 
+TEST_F(HandleFixture, ABlockInDetailShowsSizeAndRevisionWithTheBytesOnRequest) {
     auto* blob = new CServerResource(
         "blob", CResourceValue("\x01\x02", 2, CResourceValue::COPY_OWN, CResourceValue::HINT_NONE, 4),
         CResource::RES_DEFAULT);
@@ -184,9 +191,13 @@ TEST_F(HandleFixture, PrintedEntries) {
     EXPECT_NE(Sprint(blob, RES_PRINT_DETAIL, false, true).find("size: 2 bytes, rev: 4\n01 02 \n"),
               std::string::npos);
     blob->Close();
+}
 
+TEST_F(HandleFixture, AFolderIsMarkedAsAnEntry) {
     EXPECT_NE(Sprint(cfg, RES_PRINT_DETAIL).find("<e>"), std::string::npos);
+}
 
+TEST_F(HandleFixture, AHiddenNodePrintsNothingAndNoNodeIsRefused) {
     auto* hidden =
         new CServerResource("hidden", CResourceValue(1), CResource::RES_DEFAULT | CResource::RES_HIDDEN);
     ASSERT_EQ(VEXO::AddChildAndOpen(cfg, hidden), VEXO::RES_OK);
@@ -195,12 +206,13 @@ TEST_F(HandleFixture, PrintedEntries) {
     EXPECT_EQ(out, nullptr);  // hidden: nothing printed, the output left unset
     hidden->Close();
     EXPECT_EQ(res_sprint(nullptr, 0, false, false, false, &out), VEXO::ERR_BAD_DATA);
+}
 
+TEST_F(HandleFixture, AnUnreadableValuePrintsAsUnsupported) {
     auto* unreadable = new CServerResource("unreadable", CResourceValue(1), 0x2);
     ASSERT_EQ(VEXO::AddChildAndOpen(cfg, unreadable), VEXO::RES_OK);
     EXPECT_EQ(Sprint(unreadable, RES_PRINT_NAME_VALUE), "      unreadable   (unsupported)\n");
     unreadable->Close();
-    gain->Close();
 }
 
 TEST_F(HandleFixture, ListingANode) {

@@ -65,10 +65,18 @@ TEST(CResourceValueTest, GetTransparentModes) {
     EXPECT_EQ(std::memcmp(out, &number, 8), 0);
 }
 
-TEST(CResourceValueTest, FragmentsAndSetModes) {
-    Value value(Value::RES_VAL_TRANSPARENT);
-    ASSERT_EQ(value.AddFragment("ab", 2, Value::COPY_OWN), VEXO::RES_OK);
-    ASSERT_EQ(value.AddFragment("cd", 2, Value::COPY_OWN), VEXO::RES_OK);
+// A block of two fragments, "ab" and "cd" (built in place: a copy would join them).
+class TwoFragments : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(value.AddFragment("ab", 2, Value::COPY_OWN), VEXO::RES_OK);
+        ASSERT_EQ(value.AddFragment("cd", 2, Value::COPY_OWN), VEXO::RES_OK);
+    }
+
+    Value value{Value::RES_VAL_TRANSPARENT};
+};
+
+TEST_F(TwoFragments, FragmentsAreJoinedWhenCopiedOutButNotLent) {
     char* out = nullptr;
     unsigned size = 9;
     unsigned revision = 0;
@@ -78,14 +86,20 @@ TEST(CResourceValueTest, FragmentsAndSetModes) {
     ASSERT_EQ(value.GetTransparent(&out, size, revision, Value::COPY_OWN), VEXO::RES_OK);
     const std::unique_ptr<char[]> joined(out);
     EXPECT_EQ(std::memcmp(out, "abcd", 4), 0);
+}
 
-    // Copy into the existing fragments: fits in 4, refuses 5.
+TEST_F(TwoFragments, CopyIntoExistingFragmentsFitsTheirSizeOnly) {
     EXPECT_EQ(value.Set("wxyz", 4, Value::COPY_INTO_EXISTING, 2), VEXO::RES_OK);
     EXPECT_EQ(value.Set("vwxyz", 5, Value::COPY_INTO_EXISTING, 2), VEXO::ERR_BAD_DATA);
     EXPECT_EQ(value.GetRevision(), 2U);
-    // A copy is one own fragment.
+}
+
+TEST_F(TwoFragments, ACopyOfFragmentsIsOneOwnFragment) {
     const Value copy(value);
     EXPECT_EQ(copy.GetFragmentCount(), 1U);
+}
+
+TEST_F(TwoFragments, SettingNoBytesEmptiesABlockAndBytesSuitNoOtherType) {
     EXPECT_EQ(value.Set(nullptr, 0, Value::COPY_OWN, 4), VEXO::RES_OK);
     EXPECT_EQ(value.GetSize(), 0U);
     EXPECT_EQ(Value(1).Set("x", 1, Value::COPY_OWN, 0), VEXO::ERR_BAD_DATA);
@@ -120,25 +134,44 @@ TEST(CResourceValueTest, CompareRules) {
     EXPECT_NE(first.Compare(fragmented), 0);
 }
 
-TEST(CResourceValueTest, LimitsAndEnumerations) {
+TEST(CResourceValueTest, IntegerLimitsRefuseValuesOutsideAndOtherTypes) {
     Value ranged(5, 0, 10);
     EXPECT_EQ(ranged.Set(11), VEXO::ERR_OUT_OF_RANGE);
     EXPECT_EQ(ranged.GetInt(), 5);
     EXPECT_EQ(ranged.Set(10), VEXO::RES_OK);
     EXPECT_EQ(ranged.Set(1.0), VEXO::ERR_BAD_DATA);
+    CText limits;
+    EXPECT_EQ(ranged.GetLimitsAsAscii(limits, true), VEXO::RES_OK);
+    EXPECT_STREQ(limits.AsChar(), "[0, 10]");
+}
 
+TEST(CResourceValueTest, AValueWithoutLimitsReportsNone) {
+    int minimum = 0;
+    int maximum = 0;
+    EXPECT_EQ(Value(1).GetLimits(minimum, maximum), VEXO::ERR_NOT_FOUND);
+    CText limits;
+    EXPECT_EQ(Value(1).GetLimitsAsAscii(limits, true), VEXO::ERR_NOT_FOUND);
+}
+
+TEST(CResourceValueTest, DoubleLimitsRefuseNanAndValuesOutside) {
     Value temperature(300.0, 0.0, 1000.0, Value::HINT_KELVIN);
     EXPECT_EQ(temperature.Set(std::nan("")), VEXO::ERR_OUT_OF_RANGE);
     EXPECT_EQ(temperature.Set(-1.0), VEXO::ERR_OUT_OF_RANGE);
     EXPECT_STREQ(temperature.GetAsAscii(true).AsChar(), "26.850C");
     EXPECT_STREQ(temperature.GetAsAscii(false).AsChar(), "300");
+}
 
+TEST(CResourceValueTest, AnEnumerationStoresTheListsOwnEntry) {
     const char* const choices[] = {"Off", "Auto", nullptr};
     Value mode("auto", choices, Value::HINT_NONE, false);
     EXPECT_STREQ(mode.GetAscii(), "Auto");  // the stored text is the list's entry
     EXPECT_EQ(mode.Set("OFF"), VEXO::RES_OK);
     EXPECT_STREQ(mode.GetAscii(), "Off");
     EXPECT_EQ(mode.Set("manual"), VEXO::ERR_OUT_OF_RANGE);
+}
+
+TEST(CResourceValueTest, ACaseSensitiveEnumerationRefusesOtherCaseAndHandsOutItsList) {
+    const char* const choices[] = {"Off", "Auto", nullptr};
     Value strict("Off", choices, Value::HINT_NONE, true);
     EXPECT_EQ(strict.Set("off"), VEXO::ERR_OUT_OF_RANGE);
     char** allowed = nullptr;
@@ -147,7 +180,9 @@ TEST(CResourceValueTest, LimitsAndEnumerations) {
     EXPECT_STREQ(allowed[1], "Auto");
     EXPECT_EQ(allowed[2], nullptr);
     EXPECT_TRUE(caseSensitive);
+}
 
+TEST(CResourceValueTest, ALengthLimitCutsNarrowAndWideTexts) {
     Value label("abcdef", 4, Value::HINT_NONE);
     EXPECT_STREQ(label.GetAscii(), "abcd");
     EXPECT_EQ(label.Set("0123456"), VEXO::RES_OK);
@@ -155,13 +190,6 @@ TEST(CResourceValueTest, LimitsAndEnumerations) {
     Value wide(L"", 3, Value::HINT_NONE);
     wide.Set(L"wxyz");
     EXPECT_STREQ(wide.GetUnicode(), L"wxy");
-    int minimum = 0;
-    int maximum = 0;
-    EXPECT_EQ(Value(1).GetLimits(minimum, maximum), VEXO::ERR_NOT_FOUND);
-    CText limits;
-    EXPECT_EQ(Value(1).GetLimitsAsAscii(limits, true), VEXO::ERR_NOT_FOUND);
-    EXPECT_EQ(ranged.GetLimitsAsAscii(limits, true), VEXO::RES_OK);
-    EXPECT_STREQ(limits.AsChar(), "[0, 10]");
 }
 
 TEST(CResourceValueTest, LimitKindsCoexistAndTheirListsFollowCopies) {
@@ -218,6 +246,9 @@ TEST(CResourceValueTest, TextFormsWithHints) {
     EXPECT_EQ(huge.size(), 301U + std::strlen(".000C"));
     EXPECT_EQ(huge.substr(0, 4), "1000");
     EXPECT_EQ(huge.substr(huge.size() - 5), ".000C");
+}
+
+TEST(CResourceValueTest, EachTypeHasItsLetter) {
     CText letter;
     for (const auto& [value, expected] :
          {std::pair{Value(true), "b"}, std::pair{Value(1), "i"}, std::pair{Value(1.0), "d"},

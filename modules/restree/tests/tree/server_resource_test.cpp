@@ -62,7 +62,7 @@ TEST_F(TreeFixture, AddChildRefusals) {
               VEXO::ERR_RES_NOT_UNIQUE);
 }
 
-TEST_F(TreeFixture, GetAndSetRefusalsInOrder) {
+TEST(CServerResourceTest, ADetachedNodeIsCheckedForOpenThenForTree) {
     CServerResource detached("loose", CResourceValue(1), CResource::RES_DEFAULT);
     CResourceValue value;
     EXPECT_EQ(detached.Get(value), VEXO::ERR_RES_NOT_OPEN);
@@ -70,11 +70,14 @@ TEST_F(TreeFixture, GetAndSetRefusalsInOrder) {
     EXPECT_EQ(detached.Get(value), VEXO::ERR_RES_NOT_IN_TREE);
     EXPECT_EQ(detached.Set(CResourceValue(2)), VEXO::ERR_RES_NOT_IN_TREE);
     detached.Close();
+}
 
+TEST_F(TreeFixture, SetChecksTheTypeThenTheLimits) {
     CResource* gain = Open(".cfg.gain");
     EXPECT_EQ(gain->Set(CResourceValue("twelve")), VEXO::ERR_RES_WRONG_TYPE);
     EXPECT_EQ(gain->Set(CResourceValue(101)), VEXO::ERR_OUT_OF_RANGE);
     EXPECT_EQ(gain->Set(CResourceValue(42)), VEXO::RES_OK);
+    CResourceValue value;
     ASSERT_EQ(gain->Get(value), VEXO::RES_OK);
     EXPECT_EQ(value.GetInt(), 42);
     int minimum = 0;
@@ -82,7 +85,10 @@ TEST_F(TreeFixture, GetAndSetRefusalsInOrder) {
     EXPECT_EQ(value.GetLimits(minimum, maximum), VEXO::RES_OK);  // the out value takes the node's limits
     EXPECT_EQ(maximum, 100);
     gain->Close();
-    EXPECT_EQ(cfg->Set(CResourceValue(1)), VEXO::ERR_RES_WRONG_TYPE);  // a folder holds no value
+}
+
+TEST_F(TreeFixture, AFolderHoldsNoValue) {
+    EXPECT_EQ(cfg->Set(CResourceValue(1)), VEXO::ERR_RES_WRONG_TYPE);
 }
 
 TEST_F(TreeFixture, RightsFollowPerThreadUserAndGroup) {
@@ -171,6 +177,10 @@ TEST_F(TreeFixture, IterationRunsPastTheEndOnce) {
         child = next;
     }
     EXPECT_EQ(names, (std::vector<std::string>{"gain", "name", "list"}));
+    EXPECT_EQ(cfg->GetChildCount(), 3);
+}
+
+TEST_F(TreeFixture, LastChildAndParentLookups) {
     CResource* last = nullptr;
     ASSERT_EQ(cfg->OpenChild(CResource::RES_LAST_CHILD, &last), VEXO::RES_OK);
     EXPECT_EQ(last->Type(), CResource::RES_ENTRY);
@@ -182,27 +192,60 @@ TEST_F(TreeFixture, IterationRunsPastTheEndOnce) {
     EXPECT_EQ(parent, cfg);
     parent->Close();
     last->Close();
-    EXPECT_EQ(cfg->GetChildCount(), 3);
 }
 
-TEST_F(TreeFixture, CreateMakesNumberedInstancesAndDeleteRemovesThem) {
-    CResource* list = Open(".cfg.list");
+// The fixture's list open, with the instances a case creates closed or deleted at its end.
+class ListInstances : public TreeFixture {
+protected:
+    void SetUp() override {
+        TreeFixture::SetUp();
+        list = Open(".cfg.list");
+    }
+    void TearDown() override {
+        list->Close();
+        TreeFixture::TearDown();
+    }
+
+    static std::string NameOf(CResource* node) {
+        CResourcePath name;
+        node->GetName(name);
+        return name.AsChar();
+    }
+
+    // Creates the instances "0" and "1"; the case closes them.
+    void CreateTwo() {
+        ASSERT_EQ(list->Create(&first), VEXO::RES_OK);
+        ASSERT_EQ(list->Create(&second), VEXO::RES_OK);
+    }
+
+    CResource* list = nullptr;
     CResource* first = nullptr;
     CResource* second = nullptr;
-    ASSERT_EQ(list->Create(&first), VEXO::RES_OK);
-    ASSERT_EQ(list->Create(&second), VEXO::RES_OK);
-    CResourcePath name;
-    second->GetName(name);
-    EXPECT_STREQ(name.AsChar(), "1");
+};
+
+TEST_F(ListInstances, CreateNumbersInstancesFromZero) {
+    ASSERT_NO_FATAL_FAILURE(CreateTwo());
+    EXPECT_EQ(NameOf(first), "0");
+    EXPECT_EQ(NameOf(second), "1");
     EXPECT_EQ(first->Type(), CResource::RES_INDEX);
     EXPECT_EQ(first->GetAttr(), 0x1511BU);  // the list's subscription bit, delete right, default rights
+    first->Close();
+    second->Close();
+}
+
+TEST_F(ListInstances, CreateRefusesATakenNameAndANodeWithoutTheCreateRight) {
+    ASSERT_NO_FATAL_FAILURE(CreateTwo());
     CResource* named = nullptr;
     EXPECT_EQ(list->Create(CResourcePath("1"), &named), VEXO::ERR_RES_NOT_UNIQUE);
     CResource* gain = Open(".cfg.gain");
     EXPECT_EQ(gain->Create(&named), VEXO::ERR_UNSUPPORTED);  // a value node has no create right
     gain->Close();
+    first->Close();
+    second->Close();
+}
 
-    // A node held open elsewhere is not taken away.
+TEST_F(ListInstances, DeleteSparesANodeHeldOpenElsewhereAndFreesItsIndex) {
+    ASSERT_NO_FATAL_FAILURE(CreateTwo());
     first->Open();
     EXPECT_EQ(first->Delete(), VEXO::ERR_RES_NOT_CLOSED);
     first->Close();
@@ -211,13 +254,19 @@ TEST_F(TreeFixture, CreateMakesNumberedInstancesAndDeleteRemovesThem) {
     EXPECT_EQ(list->GetChildCount(), 1);
     CResource* third = nullptr;
     ASSERT_EQ(list->Create(&third), VEXO::RES_OK);  // the first free index again
-    third->GetName(name);
-    EXPECT_STREQ(name.AsChar(), "0");
+    EXPECT_EQ(NameOf(third), "0");
     second->Close();
     third->Close();
+}
+
+TEST_F(ListInstances, DeleteAllEmptiesTheList) {
+    for (int i = 0; i < 2; ++i) {
+        CResource* instance = nullptr;
+        ASSERT_EQ(list->Create(&instance), VEXO::RES_OK);
+        instance->Close();
+    }
     EXPECT_EQ(list->DeleteAll(), VEXO::RES_OK);
     EXPECT_EQ(list->GetChildCount(), 0);
-    list->Close();
 }
 
 // Reaches for itself through the tree while Delete takes it out, as another thread could at that moment.
@@ -394,7 +443,7 @@ TEST_F(TreeFixture, RenameKeepsTheIndexRight) {
     renamable->Close();
 }
 
-TEST_F(TreeFixture, ShadowAndTriggerNodes) {
+TEST_F(TreeFixture, AShadowNodeReadsAndWritesItsTarget) {
     auto* shadow = new VEXO::CShadowResource("mirror", CResourceValue::RES_VAL_INT32, CResource::RES_DEFAULT,
                                              CResourcePath(".cfg.gain"), &tree);
     ASSERT_EQ(VEXO::AddChildAndOpen(root, shadow), VEXO::RES_OK);
@@ -406,7 +455,9 @@ TEST_F(TreeFixture, ShadowAndTriggerNodes) {
     EXPECT_EQ(VEXO::GetResourceValue(gain).second.GetInt(), 77);
     gain->Close();
     shadow->Close();
+}
 
+TEST_F(TreeFixture, ATriggerNodeRunsItsActionAndReadsFalse) {
     int fired = 0;
     auto* trigger = new VEXO::CTrigResource("commit", true, CResource::RES_DEFAULT);
     trigger->SetAction([&fired](bool on) {

@@ -14,31 +14,51 @@ using namespace treetest;
 using VEXO::CQueue;
 using VEXO::CResourcePath;
 
-TEST(CQueueTest, SendReceiveByIdAndName) {
-    CQueue owner;
-    ASSERT_EQ(owner.Init(L"tree_test_queue", 2, 64, 0, true), VEXO::RES_OK);
-    ASSERT_NE(owner.GetQueueID(), VEXO::INVALID_QUEUE_ID);
-    EXPECT_EQ(owner.Send("x", 1), VEXO::ERR_BAD_DATA);  // opened read-only
+// A queue of two 64-byte messages, opened read-only by its owner, with a sender attached by id.
+class OwnedQueue : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(owner.Init(L"tree_test_queue", 2, 64, 0, true), VEXO::RES_OK);
+        ASSERT_NE(owner.GetQueueID(), VEXO::INVALID_QUEUE_ID);
+        ASSERT_EQ(sender.Attach(owner.GetQueueID()), VEXO::RES_OK);
+    }
+    void TearDown() override { owner.Delete(); }
 
+    CQueue owner;
     CQueue sender;
-    ASSERT_EQ(sender.Attach(owner.GetQueueID()), VEXO::RES_OK);
+    char buffer[64] = {};
+};
+
+TEST_F(OwnedQueue, AReadOnlyHolderCannotSend) {
+    EXPECT_EQ(owner.Send("x", 1), VEXO::ERR_BAD_DATA);
+}
+
+TEST_F(OwnedQueue, SendsStopAtTheMessageCountAndSize) {
     EXPECT_EQ(sender.Send("one", 4), VEXO::RES_OK);
     EXPECT_EQ(sender.Send("two", 4), VEXO::RES_OK);
     EXPECT_EQ(sender.Send("three", 6), VEXO::ERR_QUEUE_FULL);
     char big[65] = {};
     EXPECT_EQ(sender.Send(big, sizeof big), VEXO::ERR_BAD_DATA);
+}
 
-    char buffer[64] = {};
+TEST_F(OwnedQueue, ReceivesInOrderThenTimesOutWithOrWithoutWaiting) {
+    ASSERT_EQ(sender.Send("one", 4), VEXO::RES_OK);
+    ASSERT_EQ(sender.Send("two", 4), VEXO::RES_OK);
     ASSERT_EQ(owner.Receive(buffer, 0, 0, sizeof buffer), VEXO::RES_OK);
     EXPECT_STREQ(buffer, "one");
     ASSERT_EQ(owner.Receive(buffer, CQueue::RECEIVE_WAIT, 10, sizeof buffer), VEXO::RES_OK);
     EXPECT_STREQ(buffer, "two");
     EXPECT_EQ(owner.Receive(buffer, 0, 0, sizeof buffer), VEXO::ERR_TIMEOUT);
     EXPECT_EQ(owner.Receive(buffer, CQueue::RECEIVE_WAIT, 2, sizeof buffer), VEXO::ERR_TIMEOUT);
+}
 
+TEST_F(OwnedQueue, AttachingByNameFindsTheSameQueue) {
     CQueue byName;
     ASSERT_EQ(byName.Attach(L"tree_test_queue"), VEXO::RES_OK);
     EXPECT_EQ(byName.GetQueueID(), owner.GetQueueID());
+}
+
+TEST_F(OwnedQueue, ADeletedQueueCannotBeAttached) {
     ASSERT_EQ(owner.Delete(), VEXO::RES_OK);
     CQueue late;
     EXPECT_EQ(late.Attach(owner.GetQueueID()), VEXO::ERR_CANNOT_GET_HANDLE);
@@ -54,17 +74,34 @@ TEST(CQueueTest, MessageBuffersOnlyForKnownSizes) {
     }
 }
 
-TEST_F(TreeFixture, QueueSubscriberReceivesTheNewValue) {
-    CQueue queue;
-    ASSERT_EQ(queue.Init("gain_watch", 8, 512, 0, false), VEXO::RES_OK);
-    CResource* gain = Open(".cfg.gain");
-    ASSERT_EQ(gain->AddSubscr(CResource::RES_SUBSCR_QUEUE, queue.GetQueueID(), 0, 31, 0, 8, 0, 0),
-              VEXO::RES_OK);
-    EXPECT_EQ(gain->AddSubscr(CResource::RES_SUBSCR_QUEUE, queue.GetQueueID(), 0, 31, 0, 8, 0, 0),
-              VEXO::ERR_RES_DUPLICATE_SUBSCRIBER);
-    EXPECT_EQ(gain->GetNumSubscr(), 1);
-    ASSERT_EQ(gain->Set(CResourceValue(64)), VEXO::RES_OK);
+// A queue subscribed to .cfg.gain with code 31; gain stays open for the case.
+class QueueSubscriber : public TreeFixture {
+protected:
+    void SetUp() override {
+        TreeFixture::SetUp();
+        ASSERT_EQ(queue.Init("gain_watch", 8, 512, 0, false), VEXO::RES_OK);
+        gain = Open(".cfg.gain");
+        ASSERT_EQ(gain->AddSubscr(CResource::RES_SUBSCR_QUEUE, queue.GetQueueID(), 0, 31, 0, 8, 0, 0),
+                  VEXO::RES_OK);
+    }
+    void TearDown() override {
+        gain->Close();
+        queue.Delete();
+        TreeFixture::TearDown();
+    }
 
+    // Sets gain with the notification and the subscriber to skip given.
+    VEXO::RESULT SetGain(int value, CResource::NOTIFY_T notify, unsigned writerQueue) {
+        return static_cast<CServerResource*>(gain)->Set(CResourceValue(value), notify, CResource::RES_NOTIFY,
+                                                        CResource::RES_NO_WAIT, 0, writerQueue, 0);
+    }
+
+    CQueue queue;
+    CResource* gain = nullptr;
+};
+
+TEST_F(QueueSubscriber, ReceivesTheNewValue) {
+    ASSERT_EQ(gain->Set(CResourceValue(64)), VEXO::RES_OK);
     CResource::SubscrMsg message{};
     ASSERT_EQ(queue.Receive(&message, 0, 0, sizeof message), VEXO::RES_OK);
     EXPECT_EQ(message.msgType, CResource::MSG_NOTIFY);
@@ -73,28 +110,35 @@ TEST_F(TreeFixture, QueueSubscriberReceivesTheNewValue) {
     const auto [result, value] = VEXO::SubscrMsgToResourceValue(message);
     EXPECT_EQ(result, VEXO::RES_OK);
     EXPECT_EQ(value.GetInt(), 64);
+}
 
-    // The writer that names its own queue is not told about its own change.
-    auto* server = static_cast<CServerResource*>(gain);
-    ASSERT_EQ(server->Set(CResourceValue(65), CResource::RES_NOTIFY, CResource::RES_NOTIFY,
-                          CResource::RES_NO_WAIT, 0, queue.GetQueueID(), 0),
-              VEXO::RES_OK);
-    EXPECT_EQ(queue.GetPendingCount(), 0U);
-    // Nor is anybody when the set asks for no notification.
-    ASSERT_EQ(server->Set(CResourceValue(66), CResource::RES_NO_NOTIFY, CResource::RES_NOTIFY,
-                          CResource::RES_NO_WAIT, 0, 0, 0),
-              VEXO::RES_OK);
-    EXPECT_EQ(queue.GetPendingCount(), 0U);
+TEST_F(QueueSubscriber, SubscribingTheSameQueueAgainIsADuplicate) {
+    EXPECT_EQ(gain->AddSubscr(CResource::RES_SUBSCR_QUEUE, queue.GetQueueID(), 0, 31, 0, 8, 0, 0),
+              VEXO::ERR_RES_DUPLICATE_SUBSCRIBER);
+    EXPECT_EQ(gain->GetNumSubscr(), 1);
+}
 
+TEST_F(QueueSubscriber, AWriterNamingItsOwnQueueIsNotToldOfItsChange) {
+    ASSERT_EQ(SetGain(65, CResource::RES_NOTIFY, queue.GetQueueID()), VEXO::RES_OK);
+    EXPECT_EQ(queue.GetPendingCount(), 0U);
+}
+
+TEST_F(QueueSubscriber, ASetAskingForNoNotificationTellsNobody) {
+    ASSERT_EQ(SetGain(66, CResource::RES_NO_NOTIFY, 0), VEXO::RES_OK);
+    EXPECT_EQ(queue.GetPendingCount(), 0U);
+}
+
+TEST_F(QueueSubscriber, RemovingTheSubscriptionTwiceFindsNoneTheSecondTime) {
     ASSERT_EQ(gain->RemoveSubscr(CResource::RES_SUBSCR_QUEUE, queue.GetQueueID(), 0, 31), VEXO::RES_OK);
     EXPECT_EQ(gain->RemoveSubscr(CResource::RES_SUBSCR_QUEUE, queue.GetQueueID(), 0, 31),
               VEXO::ERR_RES_NO_SUBSCRIPTION);
+}
+
+TEST_F(QueueSubscriber, ANodeWithoutTheSubscribeRightRefuses) {
     CResource* name = Open(".cfg.name");
     EXPECT_EQ(name->AddSubscr(CResource::RES_SUBSCR_QUEUE, queue.GetQueueID(), 0, 1, 0, 8, 0, 0),
-              VEXO::ERR_UNSUPPORTED);  // not subscribable
+              VEXO::ERR_UNSUPPORTED);
     name->Close();
-    gain->Close();
-    queue.Delete();
 }
 
 TEST_F(TreeFixture, LongTextIsCutToTheQueueMessage) {
@@ -168,37 +212,56 @@ TEST_F(TreeFixture, NotifyParentTellsTheParentsSubscribers) {
     child->Close();
 }
 
-TEST_F(TreeFixture, TreeJournalEventsForPersistentChanges) {
+// A callback on the tree's journal events, each kept as "cause path".
+class JournalEvents : public TreeFixture {
+protected:
+    void SetUp() override {
+        TreeFixture::SetUp();
+        ASSERT_EQ(tree.AddCallbackSubscr(
+                      CServerResourceTree::EVENT_JOURNAL,
+                      [this](const CResource::SubscrTreeMsg& message) {
+                          events.push_back(std::to_string(message.cause) + " " + message.path);
+                      },
+                      handle),
+                  VEXO::RES_OK);
+    }
+    void TearDown() override {
+        EXPECT_EQ(tree.RemoveCallbackSubscr(handle), VEXO::RES_OK);
+        TreeFixture::TearDown();
+    }
+
     std::vector<std::string> events;
     unsigned handle = 0;
-    ASSERT_EQ(tree.AddCallbackSubscr(
-                  CServerResourceTree::EVENT_JOURNAL,
-                  [&events](const CResource::SubscrTreeMsg& message) {
-                      events.push_back(std::to_string(message.cause) + " " + message.path);
-                  },
-                  handle),
-              VEXO::RES_OK);
+};
+
+TEST_F(JournalEvents, PersistentSetsCreationsAndDeletionsAreJournaled) {
     CResource* gain = Open(".cfg.gain");
     ASSERT_EQ(gain->Set(CResourceValue(3)), VEXO::RES_OK);
+    gain->Close();
     CResource* list = Open(".cfg.list");
     CResource* entry = nullptr;
     ASSERT_EQ(list->Create(&entry), VEXO::RES_OK);
     ASSERT_EQ(entry->Delete(), VEXO::RES_OK);
     delete entry;
+    list->Close();
     EXPECT_EQ(events, (std::vector<std::string>{"0 .cfg.gain", "1 .cfg.list.0", "2 .cfg.list.0"}));
-    // A node that is not persistent up to the root is not journaled.
+}
+
+TEST_F(JournalEvents, ANodeNotPersistentUpToTheRootIsNotJournaled) {
     auto* scratch = new CServerResource("scratch", CResourceValue(1), 0x13);
     ASSERT_EQ(VEXO::AddChildAndOpen(cfg, scratch), VEXO::RES_OK);
     ASSERT_EQ(scratch->Set(CResourceValue(2)), VEXO::RES_OK);
     scratch->Close();
-    EXPECT_EQ(events.size(), 3U);
+    EXPECT_TRUE(events.empty());
+}
 
-    // A queue subscriber gets the 512-byte tree message.
+TEST_F(TreeFixture, AJournalQueueSubscriberGetsTheTreeMessage) {
     CQueue queue;
     ASSERT_EQ(queue.Init("journal_watch", 4, 512, 0, false), VEXO::RES_OK);
     ASSERT_EQ(tree.AddSubscr(CServerResourceTree::EVENT_JOURNAL | CServerResourceTree::EVENT_RELIABLE,
                              CResource::RES_SUBSCR_QUEUE, queue.GetQueueID(), 0, 0, 0),
               VEXO::RES_OK);
+    CResource* gain = Open(".cfg.gain");
     ASSERT_EQ(gain->Set(CResourceValue(4)), VEXO::RES_OK);
     CResource::SubscrTreeMsg message{};
     ASSERT_EQ(queue.Receive(&message, 0, 0, sizeof message), VEXO::RES_OK);
@@ -209,8 +272,6 @@ TEST_F(TreeFixture, TreeJournalEventsForPersistentChanges) {
     ASSERT_EQ(tree.RemoveSubscr(CServerResourceTree::EVENT_JOURNAL, CResource::RES_SUBSCR_QUEUE,
                                 queue.GetQueueID(), 0),
               VEXO::RES_OK);
-    ASSERT_EQ(tree.RemoveCallbackSubscr(handle), VEXO::RES_OK);
-    list->Close();
     gain->Close();
     queue.Delete();
 }

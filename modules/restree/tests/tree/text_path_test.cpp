@@ -23,7 +23,7 @@ TEST(CTextTest, NarrowAndWideFormsConvertOnDemand) {
     EXPECT_EQ(CText(L"abc").Compare(CText(L"abd")), -1);
 }
 
-TEST(CTextTest, EditingOperations) {
+TEST(CTextTest, FormatFindAndReplace) {
     CText text;
     EXPECT_TRUE(text.IsEmpty());
     text.Format("%s-%d", "node", 42);
@@ -33,14 +33,24 @@ TEST(CTextTest, EditingOperations) {
     text += ".suffix";
     EXPECT_EQ(text.Replace(".", "::"), 1);
     EXPECT_EQ(text.Compare("node-42::suffix"), 0);
+}
+
+TEST(CTextTest, TrimRightCutsFromTheEndAndStopsAtEmpty) {
+    CText text("node-42::suffix");
     text.TrimRight(8);
     EXPECT_EQ(text.Compare("node-42"), 0);
     text.TrimRight(100);
     EXPECT_TRUE(text.IsEmpty());
+}
+
+TEST(CTextTest, MidAndComparisons) {
     EXPECT_EQ(CText("abcdef").Mid(2, 3).Compare("cde"), 0);
     EXPECT_EQ(CText("abc").Mid(9).Compare(""), 0);
     EXPECT_EQ(CText("ABC").CompareNoCase("abc"), 0);
     EXPECT_EQ(CText("abc").Compare(static_cast<const char*>(nullptr)), -1);
+}
+
+TEST(CTextTest, ConcatenationAcrossFormsAndNumbers) {
     EXPECT_EQ((CText("a") + "b" + CText(L"c")).Compare("abc"), 0);
     EXPECT_EQ(CText(L"w").operator+=("x").Compare(L"wx"), 0);
     CText number;
@@ -107,7 +117,7 @@ TEST(CResourcePathTest, CompareStartOverTheShorterText) {
     }
 }
 
-TEST(CResourcePathTest, ElementsAndLevels) {
+TEST(CResourcePathTest, KindLevelsAndElements) {
     const CResourcePath path(".a.bb.c");
     EXPECT_EQ(path.Type(), CResourcePath::ABSOLUTE_PATH);
     EXPECT_EQ(CResourcePath("a").Type(), CResourcePath::RELATIVE_PATH);
@@ -119,7 +129,10 @@ TEST(CResourcePathTest, ElementsAndLevels) {
     EXPECT_EQ(element.Compare("bb"), 0);
     EXPECT_EQ(position, 3U);
     EXPECT_EQ(path.GetPathChunk(3, element, position), VEXO::ERR_NOT_FOUND);
+}
 
+TEST(CResourcePathTest, StrippingKeepsTheNameTheParentOrTheRest) {
+    const CResourcePath path(".a.bb.c");
     CResourcePath name(path);
     name.StripPath();
     EXPECT_STREQ(name.AsChar(), "c");
@@ -132,11 +145,17 @@ TEST(CResourcePathTest, ElementsAndLevels) {
     CResourcePath stripped(path);
     stripped.StripBeginning(2);
     EXPECT_STREQ(stripped.AsChar(), ".c");
-    CResourcePath relative(path);
+}
+
+TEST(CResourcePathTest, RelativeAndAbsoluteFormsDifferInTheLeadingDot) {
+    CResourcePath relative(".a.bb.c");
     relative.MakeRelative();
     EXPECT_STREQ(relative.AsChar(), "a.bb.c");
     relative.MakeAbsolute();
     EXPECT_STREQ(relative.AsChar(), ".a.bb.c");
+}
+
+TEST(CResourcePathTest, MadeFromANumberOrATextValue) {
     EXPECT_STREQ(CResourcePath(7U).AsChar(), "7");
     EXPECT_STREQ(CResourcePath(VEXO::CResourceValue("v.w")).AsChar(), "v.w");
 }

@@ -8,7 +8,7 @@
 using namespace treetest;
 using VEXO::CResourcePath;
 
-TEST_F(TreeFixture, OpenByPathAndBack) {
+TEST_F(TreeFixture, AnAbsolutePathOpensTheNodeAndComesBack) {
     CResource* node = nullptr;
     for (const char* path : {".cfg.gain", "cfg.gain"}) {  // the leading dot is optional
         ASSERT_EQ(tree.OpenResource(CResourcePath(path), &node), VEXO::RES_OK) << path;
@@ -18,6 +18,10 @@ TEST_F(TreeFixture, OpenByPathAndBack) {
         EXPECT_EQ(tree.GetLevelsDown(node), 2U);
         node->Close();
     }
+}
+
+TEST_F(TreeFixture, TheRootIsTheDotZeroLevelsDown) {
+    CResource* node = nullptr;
     ASSERT_EQ(tree.OpenResource(CResourcePath("."), &node), VEXO::RES_OK);
     EXPECT_EQ(node, root);
     CResourcePath rootPath;
@@ -25,22 +29,30 @@ TEST_F(TreeFixture, OpenByPathAndBack) {
     EXPECT_STREQ(rootPath.AsChar(), ".");
     EXPECT_EQ(tree.GetLevelsDown(node), 0U);
     node->Close();
+}
 
+TEST_F(TreeFixture, AFailedOpenLeavesTheOutputAlone) {
     CResource* untouched = reinterpret_cast<CResource*>(0x1);
     EXPECT_EQ(tree.OpenResource(CResourcePath(".cfg.missing"), &untouched), VEXO::ERR_RES_NO_KEY_MATCH);
     EXPECT_EQ(tree.OpenResource(CResourcePath(".cfg..gain"), &untouched), VEXO::ERR_RES_NO_KEY_MATCH);
-    EXPECT_EQ(untouched, reinterpret_cast<CResource*>(0x1));  // left alone on failure
+    EXPECT_EQ(untouched, reinterpret_cast<CResource*>(0x1));
+}
 
+TEST_F(TreeFixture, APathBelowANodeOpensAndComesBackRelative) {
+    CResource* node = nullptr;
     ASSERT_EQ(tree.OpenResource(cfg, CResourcePath("name"), &node), VEXO::RES_OK);
     EXPECT_STREQ(VEXO::GetResourceValue(node).second.GetAscii(), "cam");
     CResourcePath relative;
     ASSERT_EQ(tree.GetRelativePath(root, node, relative), VEXO::RES_OK);
     EXPECT_STREQ(relative.AsChar(), "cfg.name");
     node->Close();
+}
 
+TEST_F(TreeFixture, NodesOfAnotherTreeOrNoNodeAreRefused) {
     CServerResourceTree other;
     CResource* foreign = other.OpenRoot();
     CResourcePath path;
+    CResource* node = nullptr;
     EXPECT_EQ(tree.GetAbsolutePath(foreign, path), VEXO::ERR_BAD_DATA);
     EXPECT_EQ(tree.GetAbsolutePath(nullptr, path), VEXO::ERR_BAD_DATA);
     EXPECT_EQ(tree.GetLevelsDown(foreign), VEXO::ERR_RES_NOT_IN_TREE);
@@ -75,27 +87,45 @@ public:
     int created = 0;
 };
 
-TEST_F(TreeFixture, CreateFromMasterRecreatesInstancesAndCopiesValues) {
-    // The master: two instances with labels, a value and a folder with a value.
-    auto* master = new CServerResource("master", CResource::RES_ENTRY, CResource::RES_DEFAULT);
-    ASSERT_EQ(VEXO::AddChildAndOpen(root, master), VEXO::RES_OK);
-    for (const char* name : {"0", "1"}) {
-        auto* entry = new CServerResource(name, CResource::RES_INDEX, CResource::RES_DEFAULT);
-        ASSERT_EQ(VEXO::AddChild(master, entry), VEXO::RES_OK);
+// The master: two instances with labels, a value and one the target lacks; the target: a label list
+// with a count of its own.
+class MasterAndTarget : public TreeFixture {
+protected:
+    void SetUp() override {
+        TreeFixture::SetUp();
+        master = new CServerResource("master", CResource::RES_ENTRY, CResource::RES_DEFAULT);
+        ASSERT_EQ(VEXO::AddChildAndOpen(root, master), VEXO::RES_OK);
+        for (const char* name : {"0", "1"}) {
+            auto* entry = new CServerResource(name, CResource::RES_INDEX, CResource::RES_DEFAULT);
+            ASSERT_EQ(VEXO::AddChild(master, entry), VEXO::RES_OK);
+            ASSERT_EQ(VEXO::AddChild(
+                          entry, new CServerResource("label", CResourceValue(name), CResource::RES_DEFAULT)),
+                      VEXO::RES_OK);
+        }
         ASSERT_EQ(
-            VEXO::AddChild(entry, new CServerResource("label", CResourceValue(name), CResource::RES_DEFAULT)),
+            VEXO::AddChild(master, new CServerResource("count", CResourceValue(2), CResource::RES_DEFAULT)),
+            VEXO::RES_OK);
+        ASSERT_EQ(
+            VEXO::AddChild(master, new CServerResource("unknown", CResourceValue(9), CResource::RES_DEFAULT)),
+            VEXO::RES_OK);
+
+        target = new LabelList;
+        ASSERT_EQ(VEXO::AddChildAndOpen(root, target), VEXO::RES_OK);
+        ASSERT_EQ(
+            VEXO::AddChild(target, new CServerResource("count", CResourceValue(0), CResource::RES_DEFAULT)),
             VEXO::RES_OK);
     }
-    ASSERT_EQ(VEXO::AddChild(master, new CServerResource("count", CResourceValue(2), CResource::RES_DEFAULT)),
-              VEXO::RES_OK);
-    ASSERT_EQ(
-        VEXO::AddChild(master, new CServerResource("unknown", CResourceValue(9), CResource::RES_DEFAULT)),
-        VEXO::RES_OK);
+    void TearDown() override {
+        target->Close();
+        master->Close();
+        TreeFixture::TearDown();
+    }
 
-    auto* target = new LabelList;
-    ASSERT_EQ(VEXO::AddChildAndOpen(root, target), VEXO::RES_OK);
-    ASSERT_EQ(VEXO::AddChild(target, new CServerResource("count", CResourceValue(0), CResource::RES_DEFAULT)),
-              VEXO::RES_OK);
+    CServerResource* master = nullptr;
+    LabelList* target = nullptr;
+};
+
+TEST_F(MasterAndTarget, CreateFromMasterRecreatesInstancesAndCopiesValues) {
     ASSERT_EQ(tree.CreateFromMaster(target, master), VEXO::RES_OK);
     EXPECT_EQ(target->created, 2);  // the target's own create hook made the entries
     CResource* label = Open(".labels.1.label");
@@ -106,16 +136,19 @@ TEST_F(TreeFixture, CreateFromMasterRecreatesInstancesAndCopiesValues) {
     count->Close();
     CResource* missing = nullptr;
     EXPECT_NE(tree.OpenResource(CResourcePath(".labels.unknown"), &missing), VEXO::RES_OK);  // not matched
+}
 
+TEST_F(MasterAndTarget, CreateFromMasterRefusesNoTargetAndAnEmptyMaster) {
     EXPECT_EQ(tree.CreateFromMaster(nullptr, master), VEXO::ERR_BAD_DATA);
     CResource* empty = Open(".cfg.list");
     EXPECT_EQ(tree.CreateFromMaster(target, empty), VEXO::ERR_RES_NO_KEY_MATCH);
     empty->Close();
+}
 
+TEST_F(MasterAndTarget, DeleteInstancesKeepsTheOtherChildren) {
+    ASSERT_EQ(tree.CreateFromMaster(target, master), VEXO::RES_OK);
     EXPECT_EQ(tree.DeleteInstances(target), VEXO::RES_OK);
     EXPECT_EQ(target->GetChildCount(), 1);  // "count" stays
-    target->Close();
-    master->Close();
 }
 
 TEST_F(TreeFixture, CreateFromRegistryUsesTheNodeAtTheSamePath) {

@@ -112,11 +112,21 @@ void BuildEveryType(CServerResource* root) {
 
 }  // namespace
 
-TEST(TreeTextTest, RoundTripKeepsEveryValueType) {
-    CServerResourceTree original;
-    CServerResource* root = original.OpenServerRoot();
-    BuildEveryType(root);
-    const std::string first = DumpText(original, root, CResourceTree::ABSOLUTE_PATHS);
+// A tree holding every value type, dumped with absolute paths.
+class EveryTypeTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = tree.OpenServerRoot();
+        BuildEveryType(root);
+    }
+    void TearDown() override { root->Close(); }
+
+    CServerResourceTree tree;
+    CServerResource* root = nullptr;
+};
+
+TEST_F(EveryTypeTree, RoundTripKeepsEveryValueType) {
+    const std::string first = DumpText(tree, root, CResourceTree::ABSOLUTE_PATHS);
 
     CServerResourceTree copy;
     CResource* copyRoot = copy.OpenRoot();
@@ -130,7 +140,7 @@ TEST(TreeTextTest, RoundTripKeepsEveryValueType) {
         const std::string path = std::string(".values.") + name;
         CResource* before = nullptr;
         CResource* after = nullptr;
-        ASSERT_EQ(original.OpenResource(CResourcePath(path.c_str()), &before), VEXO::RES_OK);
+        ASSERT_EQ(tree.OpenResource(CResourcePath(path.c_str()), &before), VEXO::RES_OK);
         ASSERT_EQ(copy.OpenResource(CResourcePath(path.c_str()), &after), VEXO::RES_OK) << path;
         EXPECT_EQ(VEXO::GetResourceValue(before).second.Compare(VEXO::GetResourceValue(after).second), 0)
             << path;
@@ -142,7 +152,6 @@ TEST(TreeTextTest, RoundTripKeepsEveryValueType) {
     EXPECT_EQ(entry->Type(), CResource::RES_INDEX);
     entry->Close();
     copyRoot->Close();
-    root->Close();
 }
 
 // Each parsed record costs far more than its shortest line, so their number is bounded as well as the text.
@@ -158,16 +167,17 @@ TEST(TreeTextTest, RecordsBeyondTheBoundAreRefused) {
     EXPECT_TRUE(records.empty());
 }
 
-TEST(TreeTextTest, LineFormsAndChecksum) {
-    CServerResourceTree tree;
-    CServerResource* root = tree.OpenServerRoot();
-    BuildEveryType(root);
+TEST_F(EveryTypeTree, DumpOpensWithTheTimeAndTheId) {
     const std::string text = DumpText(tree, root, CResourceTree::ABSOLUTE_PATHS, "CRC32", "SN123");
     const std::string opening = "#\r\n# Generated at ";
     ASSERT_GT(text.size(), opening.size() + 40);
     EXPECT_EQ(text.substr(0, opening.size()), opening);
     EXPECT_TRUE(IsTimestamp(text.substr(opening.size(), 19))) << text.substr(opening.size(), 19);
     EXPECT_EQ(text.substr(opening.size() + 19, 17), "\r\n# ID SN123\r\n#\r\n");
+}
+
+TEST_F(EveryTypeTree, EveryValueTypeHasItsLineForm) {
+    const std::string text = DumpText(tree, root, CResourceTree::ABSOLUTE_PATHS, "CRC32", "SN123");
     for (const char* line :
          {".values entry\r\n", ".values.on bool true\r\n", ".values.negative int32 -2147483648\r\n",
           ".values.tenth double 0.1\r\n", ".values.plain text \"no escapes\"\r\n",
@@ -182,39 +192,66 @@ TEST(TreeTextTest, LineFormsAndChecksum) {
           ".list.0 index\r\n", ".list.0.label text \"first\"\r\n", ".list.emptyfolder entry\r\n"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line;
     }
-    // The last line is the CRC-32 of everything before it.
+}
+
+TEST_F(EveryTypeTree, TheLastLineIsTheCrc32OfEverythingBeforeIt) {
+    const std::string text = DumpText(tree, root, CResourceTree::ABSOLUTE_PATHS, "CRC32", "SN123");
     const std::size_t lineStart = text.rfind("# CRC32 ");
     ASSERT_NE(lineStart, std::string::npos);
     const auto hash = VEXO::CHashFunc::Create("CRC32");
     char expected[32];
     std::snprintf(expected, sizeof expected, "# CRC32 %x\r\n", hash->Calc(text.data(), lineStart));
     EXPECT_EQ(text.substr(lineStart), expected);
+}
+
+TEST_F(EveryTypeTree, ChecksumNoneWritesNoChecksumLine) {
     EXPECT_EQ(DumpText(tree, root, CResourceTree::ABSOLUTE_PATHS, "NONE").find("# CRC32"), std::string::npos);
+}
+
+TEST_F(EveryTypeTree, AnUnknownChecksumIsUnsupported) {
     CStringOutputStream out;
     EXPECT_EQ(tree.Dump(nullptr, root, out, nullptr, 0, "MD5", nullptr, 1, 1, nullptr, 0, 0),
               VEXO::ERR_UNSUPPORTED);
-    root->Close();
 }
 
-TEST_F(TreeFixture, PathTypesPreludeAndFilters) {
+// The fixture's list with one entry, ".cfg.list.0", open until the case ends.
+class ListEntryTree : public TreeFixture {
+protected:
+    void SetUp() override {
+        TreeFixture::SetUp();
+        list = Open(".cfg.list");
+        ASSERT_EQ(list->Create(&entry), VEXO::RES_OK);
+    }
+    void TearDown() override {
+        if (entry != nullptr) {
+            entry->Close();
+        }
+        list->Close();
+        TreeFixture::TearDown();
+    }
+
+    CResource* list = nullptr;
+    CResource* entry = nullptr;
+};
+
+TEST_F(ListEntryTree, RelativePathsStartBelowTheNodeWithoutAPrelude) {
+    const std::string relative =
+        DumpText(tree, list, CResourceTree::RELATIVE_PATHS, "NONE", nullptr, CResourceTree::PERSISTENT_ONLY);
+    EXPECT_EQ(Body(relative), "#\r\n#\r\n0 index\r\n");
+}
+
+TEST_F(ListEntryTree, AbsolutePathsBelowTheRootWriteTheAncestorsFirstAsEntries) {
+    const std::string absolute = DumpText(tree, entry, CResourceTree::ABSOLUTE_PATHS, "NONE");
+    EXPECT_EQ(Body(absolute), "#\r\n#\r\n.cfg entry\r\n.cfg.list entry\r\n.cfg.list.0 index\r\n");
+}
+
+TEST_F(TreeFixture, PersistentOnlyWithoutDefaultsLeavesOutVolatileAndFactoryValues) {
     // Default value rights hold no persistence bit.
     ASSERT_EQ(VEXO::AddChild(cfg, new CServerResource("volatile", CResourceValue(1), CResource::RES_DEFAULT)),
               VEXO::RES_OK);
     ASSERT_EQ(VEXO::AddChild(cfg, new CServerResource("factory", CResourceValue(3),
                                                       kFolder | CResource::RES_DEFAULT_HINTED)),
               VEXO::RES_OK);
-    CResource* list = Open(".cfg.list");
-    CResource* entry = nullptr;
-    ASSERT_EQ(list->Create(&entry), VEXO::RES_OK);
-
-    // Relative paths, no prelude, only what is persistent.
-    const std::string relative =
-        DumpText(tree, list, CResourceTree::RELATIVE_PATHS, "NONE", nullptr, CResourceTree::PERSISTENT_ONLY);
-    EXPECT_EQ(Body(relative), "#\r\n#\r\n0 index\r\n");
-    // Absolute paths below a start node below the root: the ancestors come first as entries.
-    const std::string absolute = DumpText(tree, entry, CResourceTree::ABSOLUTE_PATHS, "NONE");
-    EXPECT_EQ(Body(absolute), "#\r\n#\r\n.cfg entry\r\n.cfg.list entry\r\n.cfg.list.0 index\r\n");
-
     const std::string persistent = DumpText(tree, cfg, CResourceTree::RELATIVE_PATHS, "NONE", nullptr,
                                             CResourceTree::PERSISTENT_ONLY, CResourceTree::SKIP_DEFAULT);
     EXPECT_EQ(persistent.find("volatile"), std::string::npos);
@@ -223,8 +260,9 @@ TEST_F(TreeFixture, PathTypesPreludeAndFilters) {
     const std::string everything = DumpText(tree, cfg, CResourceTree::RELATIVE_PATHS, "NONE");
     EXPECT_NE(everything.find("volatile int32 1"), std::string::npos);
     EXPECT_NE(everything.find("factory int32 3"), std::string::npos);
+}
 
-    // A set restricts the dump to its members, with the entries that lead to them.
+TEST_F(TreeFixture, ASetRestrictsTheDumpToItsMembersAndTheEntriesLeadingToThem) {
     VEXO::CResourceSet set;
     CResource* name = Open(".cfg.name");
     set.Add(name);
@@ -232,7 +270,9 @@ TEST_F(TreeFixture, PathTypesPreludeAndFilters) {
     EXPECT_EQ(Body(DumpText(tree, root, CResourceTree::ABSOLUTE_PATHS, "NONE", nullptr,
                             CResourceTree::FORCE_PERSISTENT, CResourceTree::INCLUDE_DEFAULT, &set)),
               "#\r\n#\r\n.cfg entry\r\n.cfg.name text \"cam\"\r\n");
-    // A group filter keeps the values of that owner group.
+}
+
+TEST_F(TreeFixture, AGroupFilterKeepsTheValuesOfThatOwnerGroup) {
     CResource* gain = Open(".cfg.gain");
     static_cast<CServerResource*>(gain)->SetOwnerGID(6);
     gain->Close();
@@ -241,8 +281,6 @@ TEST_F(TreeFixture, PathTypesPreludeAndFilters) {
                  CResourceTree::INCLUDE_DEFAULT, nullptr, 6);
     EXPECT_NE(group6.find("gain int32"), std::string::npos);
     EXPECT_EQ(group6.find("name text"), std::string::npos);
-    entry->Close();
-    list->Close();
 }
 
 TEST_F(TreeFixture, NamesTheFormCannotCarryFailTheDump) {
@@ -359,25 +397,51 @@ INSTANTIATE_TEST_SUITE_P(
                  VEXO::ERR_OUT_OF_RANGE}),
     [](const ::testing::TestParamInfo<BadInput>& info) { return info.param.name; });
 
-TEST_F(TreeFixture, ChecksumAndIdentityChecks) {
+// A one-value file body and its CRC-32 line.
+class ChecksummedBody : public TreeFixture {
+protected:
+    void SetUp() override {
+        TreeFixture::SetUp();
+        const auto hash = VEXO::CHashFunc::Create(nullptr);
+        char text[32];
+        std::snprintf(text, sizeof text, "# CRC32 %x\r\n", hash->Calc(body.data(), body.size()));
+        line = text;
+    }
+
+    int Gain() {
+        CResource* gain = Open(".cfg.gain");
+        const int value = VEXO::GetResourceValue(gain).second.GetInt();
+        gain->Close();
+        return value;
+    }
+
     const std::string body = "#\r\ncfg.gain int32 77\r\n";
-    const auto hash = VEXO::CHashFunc::Create(nullptr);
-    char line[32];
-    std::snprintf(line, sizeof line, "# CRC32 %x\r\n", hash->Calc(body.data(), body.size()));
-    EXPECT_EQ(Reload(tree, root, body, 0, CResourceTree::HASH_REQUIRED), VEXO::ERR_BAD_CHECKSUM);
-    EXPECT_EQ(Reload(tree, root, body + "# CRC32 1234\r\n", 0, CResourceTree::HASH_REQUIRED),
-              VEXO::ERR_BAD_CHECKSUM);
-    EXPECT_EQ(Reload(tree, root, body + line + "cfg.gain int32 78\r\n", 0, CResourceTree::HASH_REQUIRED),
-              VEXO::ERR_BAD_CHECKSUM);  // nothing may follow the checked part
+    std::string line;
+};
+
+TEST_F(ChecksummedBody, ARequiredChecksumRefusesAMissingWrongOrFollowedLine) {
+    for (const std::string& text :
+         {body, body + "# CRC32 1234\r\n", body + line + "cfg.gain int32 78\r\n"}) {  // nothing may follow it
+        EXPECT_EQ(Reload(tree, root, text, 0, CResourceTree::HASH_REQUIRED), VEXO::ERR_BAD_CHECKSUM) << text;
+        EXPECT_EQ(Gain(), 12);
+    }
+}
+
+TEST_F(ChecksummedBody, AnIdTheFileDoesNotHoldIsRefused) {
     EXPECT_EQ(Reload(tree, root, body + line, 0, CResourceTree::HASH_REQUIRED, "SN1"),
               VEXO::ERR_ILLEGAL_MODE);
-    CResource* gain = Open(".cfg.gain");
-    EXPECT_EQ(VEXO::GetResourceValue(gain).second.GetInt(), 12);
+    EXPECT_EQ(Gain(), 12);
+}
+
+TEST_F(ChecksummedBody, AnUncheckedReloadReadsAWrongChecksumLineAsAComment) {
     EXPECT_EQ(Reload(tree, root, "# ID SN1\r\n" + body + "# CRC32 0\r\n", 0, CResourceTree::HASH_NONE, "SN1"),
-              VEXO::RES_OK);  // unchecked: the wrong checksum line is only a comment
-    EXPECT_EQ(VEXO::GetResourceValue(gain).second.GetInt(), 77);
+              VEXO::RES_OK);
+    EXPECT_EQ(Gain(), 77);
+}
+
+TEST_F(ChecksummedBody, AMatchingChecksumLoads) {
     EXPECT_EQ(Reload(tree, root, body + line, 0, CResourceTree::HASH_REQUIRED), VEXO::RES_OK);
-    gain->Close();
+    EXPECT_EQ(Gain(), 77);
 }
 
 TEST_F(TreeFixture, JournalLinesWithTimestampsLoad) {
@@ -409,30 +473,47 @@ TEST_F(TreeFixture, JournalLinesWithTimestampsLoad) {
     index->Close();
 }
 
-TEST_F(TreeFixture, DeletionEntriesByMode) {
-    // Journal mode deletes what the loading user may delete; a node held open elsewhere is not taken away and
-    // nothing changes.
-    EXPECT_EQ(Reload(tree, root, "cfg.name delete\r\n"), VEXO::ERR_UNSUPPORTED);  // no delete right yet
-    ASSERT_EQ(cfg->SetAttr(CResource::RES_DELETE, CResource::RES_RECURSIVE, CResource::RES_OP_ADD),
-              VEXO::RES_OK);
+// Journal mode deletes what the loading user may delete.
+class DeletionEntries : public TreeFixture {
+protected:
+    void GrantDelete() {
+        ASSERT_EQ(cfg->SetAttr(CResource::RES_DELETE, CResource::RES_RECURSIVE, CResource::RES_OP_ADD),
+                  VEXO::RES_OK);
+    }
+};
+
+TEST_F(DeletionEntries, WithoutTheDeleteRightAreRefused) {
+    EXPECT_EQ(Reload(tree, root, "cfg.name delete\r\n"), VEXO::ERR_UNSUPPORTED);
+}
+
+TEST_F(DeletionEntries, LeaveANodeHeldOpenElsewhereAndChangeNothing) {
+    GrantDelete();
     CResource* name = Open(".cfg.name");
     EXPECT_EQ(Reload(tree, root, "cfg.gain int32 13\r\ncfg.name delete\r\n"), VEXO::ERR_RES_NOT_CLOSED);
     CResource* gain = Open(".cfg.gain");
     EXPECT_EQ(VEXO::GetResourceValue(gain).second.GetInt(), 12);
+    gain->Close();
     name->Close();
+}
+
+TEST_F(DeletionEntries, DeleteAClosedNodeAndPassOverAnAbsentOne) {
+    GrantDelete();
     ASSERT_EQ(Reload(tree, root, "cfg.name delete\r\ncfg.absent delete\r\n"), VEXO::RES_OK);
     CResource* gone = nullptr;
     EXPECT_NE(tree.OpenResource(CResourcePath(".cfg.name"), &gone), VEXO::RES_OK);
+}
 
-    // Settings mode leaves deletion markers, which the dump writes as deletion entries.
+TEST_F(DeletionEntries, InSettingsModeLeaveMarkersThatTheDumpWritesBack) {
+    GrantDelete();
     ASSERT_EQ(
         Reload(tree, root, "cfg.gain delete\r\ncfg.absent delete\r\n", CResourceTree::RELOAD_SETTINGS_MODE),
         VEXO::RES_OK);
+    CResource* gain = Open(".cfg.gain");
     EXPECT_NE(gain->GetAttr() & CResource::RES_DELETION_MARKER, 0U);
+    gain->Close();
     const std::string text = DumpText(tree, cfg, CResourceTree::RELATIVE_PATHS, "NONE");
     EXPECT_NE(text.find("gain delete\r\n"), std::string::npos);
     EXPECT_NE(text.find("absent delete\r\n"), std::string::npos);
-    gain->Close();
 }
 
 TEST_F(TreeFixture, SubscribersHearOnlyOfAppliedReloads) {
@@ -449,13 +530,14 @@ TEST_F(TreeFixture, SubscribersHearOnlyOfAppliedReloads) {
     gain->Close();
 }
 
-TEST_F(TreeFixture, ReloadBelowANodeAndReplay) {
+TEST_F(TreeFixture, ReloadBelowANodeTakesPathsFromThatNode) {
     ASSERT_EQ(Reload(tree, cfg, "gain int32 20\r\n.deeper.value double 2.5\r\n. entry\r\n"), VEXO::RES_OK);
     CResource* value = Open(".cfg.deeper.value");
     EXPECT_EQ(VEXO::GetResourceValue(value).second.GetDouble(), 2.5);
     value->Close();
+}
 
-    // Replay sets values only, and goes on past lines that do not apply.
+TEST_F(TreeFixture, ReplaySetsValuesOnlyAndGoesOnPastLinesThatDoNotApply) {
     CStringInputStream in(
         "cfg.extra entry\r\ncfg.gain int32 21\r\ncfg.missing int32 1\r\ncfg.name text \"x\"\r\n");
     ASSERT_EQ(tree.Replay(root, in, 0, nullptr), VEXO::RES_OK);
@@ -464,6 +546,9 @@ TEST_F(TreeFixture, ReloadBelowANodeAndReplay) {
     gain->Close();
     CResource* extra = nullptr;
     EXPECT_NE(tree.OpenResource(CResourcePath(".cfg.extra"), &extra), VEXO::RES_OK);
+}
+
+TEST_F(TreeFixture, ReplayAndReloadRefuseANodeOfAnotherTree) {
     CServerResourceTree other;
     CResource* foreign = other.OpenRoot();
     CStringInputStream again("x int32 1\r\n");
@@ -472,13 +557,21 @@ TEST_F(TreeFixture, ReloadBelowANodeAndReplay) {
     foreign->Close();
 }
 
-TEST_F(TreeFixture, DumpAndReloadThroughFiles) {
+// The fixture's tree dumped from .cfg into a file of a temporary folder.
+class DumpedFile : public TreeFixture {
+protected:
+    void SetUp() override {
+        TreeFixture::SetUp();
+        ASSERT_EQ(tree.Dump(cfg, file.c_str(), nullptr, CResourceTree::ABSOLUTE_PATHS, nullptr, nullptr,
+                            CResourceTree::FORCE_PERSISTENT, CResourceTree::INCLUDE_DEFAULT, nullptr, 0, 0),
+                  VEXO::RES_OK);
+    }
+
     const tkv_test::TempFolder folder;
-    const std::filesystem::path& dir = folder.path();
-    const std::string file = (dir / "default.rsc").string();
-    ASSERT_EQ(tree.Dump(cfg, file.c_str(), nullptr, CResourceTree::ABSOLUTE_PATHS, nullptr, nullptr,
-                        CResourceTree::FORCE_PERSISTENT, CResourceTree::INCLUDE_DEFAULT, nullptr, 0, 0),
-              VEXO::RES_OK);
+    const std::string file = (folder.path() / "default.rsc").string();
+};
+
+TEST_F(DumpedFile, ReloadsIntoAnotherTree) {
     CServerResourceTree copy;
     CResource* copyRoot = copy.OpenRoot();
     ASSERT_EQ(copy.Reload(copyRoot, file.c_str(), CResourceTree::HASH_REQUIRED, nullptr, 0, nullptr),
@@ -487,15 +580,24 @@ TEST_F(TreeFixture, DumpAndReloadThroughFiles) {
     ASSERT_EQ(copy.OpenResource(CResourcePath(".cfg.gain"), &gain), VEXO::RES_OK);
     EXPECT_EQ(VEXO::GetResourceValue(gain).second.GetInt(), 12);
     gain->Close();
-    EXPECT_EQ(copy.Reload(copyRoot, (dir / "missing.rsc").string().c_str(), 0U, 0, nullptr, 0, nullptr),
-              VEXO::ERR_CANT_OPEN_FOR_READING);
-    // A dump that fails leaves the file it would have replaced alone.
+    copyRoot->Close();
+}
+
+TEST_F(DumpedFile, AMissingFileCannotBeOpenedForReading) {
+    CServerResourceTree copy;
+    CResource* copyRoot = copy.OpenRoot();
+    EXPECT_EQ(
+        copy.Reload(copyRoot, (folder.path() / "missing.rsc").string().c_str(), 0U, 0, nullptr, 0, nullptr),
+        VEXO::ERR_CANT_OPEN_FOR_READING);
+    copyRoot->Close();
+}
+
+TEST_F(DumpedFile, AFailedDumpLeavesTheFileItWouldHaveReplacedAlone) {
     const auto sizeBefore = std::filesystem::file_size(file);
     ASSERT_EQ(VEXO::AddChild(cfg, new CServerResource("bad name", CResourceValue(1), kFolder)), VEXO::RES_OK);
     EXPECT_EQ(tree.Dump(cfg, file.c_str(), nullptr, 0, nullptr, nullptr, 1, 1, nullptr, 0, 0),
               VEXO::ERR_BAD_DATA);
     EXPECT_EQ(std::filesystem::file_size(file), sizeBefore);
-    copyRoot->Close();
 }
 
 TEST(CHashFuncTest, Crc32InOneRangeOrPieces) {
@@ -508,6 +610,9 @@ TEST(CHashFuncTest, Crc32InOneRangeOrPieces) {
     hash->Update("1234", 4);
     EXPECT_EQ(hash->Update("56789", 5), 0xCBF43926U);
     EXPECT_EQ(hash->Calc(nullptr, 0), 0U);
+}
+
+TEST(CHashFuncTest, NoneNamesNoFunction) {
     EXPECT_EQ(VEXO::CHashFunc::Create("NONE"), nullptr);
     EXPECT_TRUE(VEXO::CHashFunc::IsNone("none"));
 }
