@@ -151,13 +151,7 @@ RESULT CJQDfileFormat::ReadFileCommon(CImageBuffer& buffer, unsigned /*imageInde
                 tags.push_back(static_cast<std::uint16_t>(item.mainTag));
             }
         }
-        auto* list = new char[tags.empty() ? 1 : tags.size() * sizeof(std::uint16_t)];
-        if (!tags.empty()) {
-            std::memcpy(list, tags.data(), tags.size() * sizeof(std::uint16_t));
-        }
-        const RESULT result = buffer.AddPart(CImageBuffer::PART_JQD_TAG_LIST, list,
-                                             static_cast<unsigned>(tags.size() * sizeof(std::uint16_t)), 0,
-                                             CResourceValue::COPY_TAKE_OVER);
+        const RESULT result = qvzio::AddTagListPart(buffer, CImageBuffer::PART_JQD_TAG_LIST, tags);
         if (result != RES_OK) {
             SysLogExt::PrintF(kLogError, "%sAddPart failed:0x%x", kReadCommonSignature, result);
         }
@@ -203,13 +197,7 @@ unsigned CJQDfileFormat::GetNoOfImages(const char* path) {
 }
 
 void CJQDfileFormat::NewJQDHeader() {
-    mHeader = tagVEXOFILEHEAD{};
-    mHeader.formatId = JQD_FORMAT_ID;
-    mHeader.version = QVZ_VERSION_PLAIN;
-    mHeader.indexOffset = QVZ_INDEX_OFFSET;
-    mHeader.indexEntries = QVZ_INITIAL_INDEX_ENTRIES;
-    mHeader.nextIndexId = 2;
-    mIndex.assign(QVZ_INITIAL_INDEX_ENTRIES, tagVEXOFILEINDEX{});
+    mHeader = qvzio::NewHeader(JQD_FORMAT_ID, QVZ_VERSION_PLAIN, mIndex);
     mEntriesAllocated = QVZ_INITIAL_INDEX_ENTRIES;
 }
 

@@ -284,13 +284,7 @@ RESULT CQVZfileFormat::ReadFileCommon(CImageBuffer& buffer, unsigned /*imageInde
                 tags.push_back(static_cast<std::uint16_t>(item.mainTag));
             }
         }
-        auto* list = new char[tags.empty() ? 1 : tags.size() * sizeof(std::uint16_t)];
-        if (!tags.empty()) {
-            std::memcpy(list, tags.data(), tags.size() * sizeof(std::uint16_t));
-        }
-        const RESULT result =
-            buffer.AddPart(CImageBuffer::PART_QVZ_TAG_LIST, list, static_cast<unsigned>(tags.size() * 2), 0,
-                           CResourceValue::COPY_TAKE_OVER);
+        const RESULT result = qvzio::AddTagListPart(buffer, CImageBuffer::PART_QVZ_TAG_LIST, tags);
         if (result != RES_OK) {
             SysLogExt::PrintF(kLogError, "%sBuf.AddPart failed. ecode:0x%x", kReadCommonSignature, result);
             return result;

@@ -124,4 +124,26 @@ tagVEXOFILEINDEX& PlaceEntry(std::vector<tagVEXOFILEINDEX>& index, tagVEXOFILEHE
     return entry;
 }
 
+tagVEXOFILEHEAD NewHeader(std::uint32_t formatId, std::uint32_t version,
+                          std::vector<tagVEXOFILEINDEX>& index) {
+    tagVEXOFILEHEAD header{};
+    header.formatId = formatId;
+    header.version = version;
+    header.indexOffset = QVZ_INDEX_OFFSET;
+    header.indexEntries = QVZ_INITIAL_INDEX_ENTRIES;
+    header.nextIndexId = 2;
+    index.assign(QVZ_INITIAL_INDEX_ENTRIES, tagVEXOFILEINDEX{});
+    return header;
+}
+
+RESULT AddTagListPart(CImageBuffer& buffer, CImageBuffer::PART_TYPE_T type,
+                      const std::vector<std::uint16_t>& tags) {
+    const std::size_t bytes = tags.size() * sizeof(std::uint16_t);
+    auto* list = new char[tags.empty() ? 1 : bytes];
+    if (!tags.empty()) {
+        std::memcpy(list, tags.data(), bytes);
+    }
+    return buffer.AddPart(type, list, static_cast<unsigned>(bytes), 0, CResourceValue::COPY_TAKE_OVER);
+}
+
 }  // namespace VEXO::qvzio

@@ -1,11 +1,13 @@
 #pragma once
-// Stream reading shared by the container readers: every position and size is checked against the stream's
-// length in 64-bit arithmetic before anything is allocated, read or swapped.
+// Steps the container and its second form share: stream reading, where every position and size is checked
+// against the stream's length in 64-bit arithmetic before anything is allocated, read or swapped; new
+// headers; index placement; the tag-list part.
 
 #include <cstdint>
 #include <iosfwd>
 #include <vector>
 
+#include <imagefile/image_buffer.h>
 #include <imagefile/qvz/qvz_format.h>
 
 namespace VEXO::qvzio {
@@ -37,5 +39,13 @@ std::uint64_t FurthestBlockEnd(std::uint64_t start, const tagVEXOFILEHEAD& heade
 // the index). A full index grows by 16 entries, which moves every placed block 512 bytes further.
 tagVEXOFILEINDEX& PlaceEntry(std::vector<tagVEXOFILEINDEX>& index, tagVEXOFILEHEAD& header,
                              std::uint32_t size);
+
+// A fresh header of the given format and version, with an empty index of the initial size.
+tagVEXOFILEHEAD NewHeader(std::uint32_t formatId, std::uint32_t version,
+                          std::vector<tagVEXOFILEINDEX>& index);
+
+// Hands the main tags (16 bits each) to the buffer as a part of the given type.
+RESULT AddTagListPart(CImageBuffer& buffer, CImageBuffer::PART_TYPE_T type,
+                      const std::vector<std::uint16_t>& tags);
 
 }  // namespace VEXO::qvzio

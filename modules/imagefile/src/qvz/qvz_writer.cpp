@@ -159,13 +159,7 @@ RESULT CQVZfileFormat::WriteFileCommon(const CImageBuffer& buffer) {
 }
 
 void CQVZfileFormat::NewQVZHeader(std::uint32_t version) {
-    mHeader = tagVEXOFILEHEAD{};
-    mHeader.formatId = QVZ_FORMAT_ID;
-    mHeader.version = version;
-    mHeader.indexOffset = QVZ_INDEX_OFFSET;
-    mHeader.indexEntries = QVZ_INITIAL_INDEX_ENTRIES;
-    mHeader.nextIndexId = 2;
-    mIndex.assign(QVZ_INITIAL_INDEX_ENTRIES, tagVEXOFILEINDEX{});
+    mHeader = qvzio::NewHeader(QVZ_FORMAT_ID, version, mIndex);
     mEntriesAllocated = QVZ_INITIAL_INDEX_ENTRIES;
 }
 
