@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <istream>
 
 namespace morva::filesystem {
@@ -18,12 +19,32 @@ T readUnsigned(std::istream& in) {
     return bigEndian ? loadBigEndian<T>(bytes.data()) : loadLittleEndian<T>(bytes.data());
 }
 
+// Whole pixel rows and records go through here: a typed loop the compiler turns into vector shuffles.
+template <typename T>
+void swapEach(unsigned char* bytes, std::size_t count) noexcept {
+    for (std::size_t i = 0; i < count; ++i, bytes += sizeof(T)) {
+        T value;
+        std::memcpy(&value, bytes, sizeof(T));
+        value = swapEndian(value);
+        std::memcpy(bytes, &value, sizeof(T));
+    }
+}
+
 }  // namespace
 
 void swapEndianInPlace(void* data, std::size_t width, std::size_t count) noexcept {
     auto* bytes = static_cast<unsigned char*>(data);
-    for (std::size_t i = 0; i < count; ++i, bytes += width) {
-        std::reverse(bytes, bytes + width);
+    switch (width) {
+        case 2:
+            return swapEach<std::uint16_t>(bytes, count);
+        case 4:
+            return swapEach<std::uint32_t>(bytes, count);
+        case 8:
+            return swapEach<std::uint64_t>(bytes, count);
+        default:
+            for (std::size_t i = 0; i < count; ++i, bytes += width) {
+                std::reverse(bytes, bytes + width);
+            }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <type_traits>
 
@@ -39,10 +40,43 @@ constexpr T hostToBigEndian(T value) noexcept {
 // Reverses the bytes of each of count values of width bytes at data, in place; no alignment needed.
 void swapEndianInPlace(void* data, std::size_t width, std::size_t count = 1) noexcept;
 
+namespace detail {
+
+template <typename T>
+inline constexpr bool kHasSwap =
+    std::is_same_v<T, std::uint16_t> || std::is_same_v<T, std::uint32_t> || std::is_same_v<T, std::uint64_t>;
+
+// The bytes as stored when order is the host's, else reversed: one load and at most one swap instruction on
+// hot paths (a byte loop is not always merged into one load by the compiler).
+template <std::endian order, typename T>
+T loadInOrder(const unsigned char* bytes) noexcept {
+    T value;
+    std::memcpy(&value, bytes, sizeof(T));
+    if constexpr (order != std::endian::native) {
+        value = swapEndian(value);
+    }
+    return value;
+}
+
+template <std::endian order, typename T>
+void storeInOrder(T value, unsigned char* bytes) noexcept {
+    if constexpr (order != std::endian::native) {
+        value = swapEndian(value);
+    }
+    std::memcpy(bytes, &value, sizeof(T));
+}
+
+}  // namespace detail
+
 // An unsigned number of sizeof(T) bytes at bytes, in the given order; no alignment needed.
 template <typename T>
 constexpr T loadBigEndian(const unsigned char* bytes) noexcept {
     static_assert(std::is_unsigned_v<T>);
+    if constexpr (detail::kHasSwap<T>) {
+        if (!std::is_constant_evaluated()) {
+            return detail::loadInOrder<std::endian::big, T>(bytes);
+        }
+    }
     T value = 0;
     for (std::size_t i = 0; i < sizeof(T); ++i) {
         value = static_cast<T>((value << 8) | bytes[i]);
@@ -52,6 +86,11 @@ constexpr T loadBigEndian(const unsigned char* bytes) noexcept {
 template <typename T>
 constexpr T loadLittleEndian(const unsigned char* bytes) noexcept {
     static_assert(std::is_unsigned_v<T>);
+    if constexpr (detail::kHasSwap<T>) {
+        if (!std::is_constant_evaluated()) {
+            return detail::loadInOrder<std::endian::little, T>(bytes);
+        }
+    }
     T value = 0;
     for (std::size_t i = sizeof(T); i-- > 0;) {
         value = static_cast<T>((value << 8) | bytes[i]);
@@ -61,6 +100,12 @@ constexpr T loadLittleEndian(const unsigned char* bytes) noexcept {
 template <typename T>
 constexpr void storeBigEndian(T value, unsigned char* bytes) noexcept {
     static_assert(std::is_unsigned_v<T>);
+    if constexpr (detail::kHasSwap<T>) {
+        if (!std::is_constant_evaluated()) {
+            detail::storeInOrder<std::endian::big>(value, bytes);
+            return;
+        }
+    }
     for (std::size_t i = sizeof(T); i-- > 0;) {
         bytes[i] = static_cast<unsigned char>(value & 0xFF);
         value = static_cast<T>(value >> 8);
@@ -69,6 +114,12 @@ constexpr void storeBigEndian(T value, unsigned char* bytes) noexcept {
 template <typename T>
 constexpr void storeLittleEndian(T value, unsigned char* bytes) noexcept {
     static_assert(std::is_unsigned_v<T>);
+    if constexpr (detail::kHasSwap<T>) {
+        if (!std::is_constant_evaluated()) {
+            detail::storeInOrder<std::endian::little>(value, bytes);
+            return;
+        }
+    }
     for (std::size_t i = 0; i < sizeof(T); ++i) {
         bytes[i] = static_cast<unsigned char>(value & 0xFF);
         value = static_cast<T>(value >> 8);
