@@ -4,14 +4,10 @@ namespace VEXO {
 
 namespace {
 
-// The record keeps its colours as Y, Cr, Cb.
+// The record's header keeps its special colours as Y, Cr, Cb; the ramp entries are YCBCR_T (Y, Cb, Cr)
+// already and are taken as they are.
 YCBCR_T FromRecord(std::uint8_t y, std::uint8_t cr, std::uint8_t cb) {
     return YCBCR_T{y, cb, cr};
-}
-
-// Ramp colours come in the record's byte order too: the second byte is Cr.
-YCBCR_T FromRecord(const YCBCR_T& stored) {
-    return FromRecord(stored.Y, stored.Cb, stored.Cr);
 }
 
 }  // namespace
@@ -25,8 +21,8 @@ std::vector<YCBCR_T> CColorTable::ProcessPalColors(const PALETTE_DATA_T& pal, co
         colors[above] = FromRecord(pal.aboveSpanColorY, pal.aboveSpanColorCr, pal.aboveSpanColorCb);
         colors[below] = FromRecord(pal.belowSpanColorY, pal.belowSpanColorCr, pal.belowSpanColorCb);
     } else if (count != 0) {
-        colors[above] = FromRecord(ramp[count - 1]);
-        colors[below] = FromRecord(ramp[0]);
+        colors[above] = ramp[count - 1];
+        colors[below] = ramp[0];
     }
     colors[COLOR_OVERFLOW] = (pal.useUnderOverflow & 2) != 0
                                  ? FromRecord(pal.overflowColorY, pal.overflowColorCr, pal.overflowColorCb)
@@ -38,7 +34,7 @@ std::vector<YCBCR_T> CColorTable::ProcessPalColors(const PALETTE_DATA_T& pal, co
     colors[COLOR_ISOTHERM1] = FromRecord(pal.isotherm1ColorY, pal.isotherm1ColorCr, pal.isotherm1ColorCb);
     colors[COLOR_ISOTHERM2] = FromRecord(pal.isotherm2ColorY, pal.isotherm2ColorCr, pal.isotherm2ColorCb);
     for (std::size_t i = 0; i < count; ++i) {
-        colors[kSpecialColors + i] = FromRecord(pal.reversed != 0 ? ramp[count - 1 - i] : ramp[i]);
+        colors[kSpecialColors + i] = pal.reversed != 0 ? ramp[count - 1 - i] : ramp[i];
     }
     return colors;
 }

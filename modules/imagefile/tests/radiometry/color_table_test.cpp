@@ -329,13 +329,13 @@ TEST(ColorTable, PaletteColoursFromTheRecord) {
     record.overflowColorY = 211;
     record.useUnderOverflow = 2;
     record.isotherm1ColorY = 221;
-    const YCBCR_T ramp[3] = {{10, 11, 12}, {20, 21, 22}, {30, 31, 32}};  // stored Y, Cr, Cb
+    const YCBCR_T ramp[3] = {{10, 11, 12}, {20, 21, 22}, {30, 31, 32}};  // entries are Y, Cb, Cr as they are
 
     std::vector<YCBCR_T> colors = CColorTable::ProcessPalColors(record, ramp);
     ASSERT_EQ(colors.size(), 9u);
     EXPECT_EQ(colors[6].Y, 30);  // reversed: hottest first
-    EXPECT_EQ(colors[6].Cb, 32);
-    EXPECT_EQ(colors[6].Cr, 31);
+    EXPECT_EQ(colors[6].Cb, 31);
+    EXPECT_EQ(colors[6].Cr, 32);
     EXPECT_EQ(colors[1].Y, 30);  // without extremes, reversed: the above-span slot holds the last colour
     EXPECT_EQ(colors[2].Y, 10);
     EXPECT_EQ(colors[3].Y, 211);

@@ -1,8 +1,8 @@
 #pragma once
 // PALETTE_DATA_T: the 112-byte header of a palette record, in host byte order. A record is the header
-// followed directly by noOfColors colour entries of 3 bytes (Y, Cr, Cb in revision 105; revisions 103 and
-// 104 hold the second and third byte exchanged): exactly 112 + 3 x noOfColors bytes. The colour table is
-// bytes and is never swapped.
+// followed directly by noOfColors colour entries of 3 bytes (YCBCR_T: Y, Cb, Cr in revision 105; revisions
+// 103 and 104 hold the second and third byte exchanged); the header's special colours are Y, Cr, Cb: exactly
+// 112 + 3 x noOfColors bytes. The colour table is bytes and is never swapped.
 
 #include <cstddef>
 #include <cstdint>
