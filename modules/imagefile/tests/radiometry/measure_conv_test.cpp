@@ -608,9 +608,13 @@ TEST(MeasureConvTable, HoldsEveryRawValuesTemperatureAndState) {
     }
     EXPECT_EQ(table.State(65535), CMeasureConv::CLIP_OVERFLOW);
 
-    const std::array<std::uint16_t, 4> frame{0, 400, 4000, 65535};
-    std::array<double, 4> kelvin{};
-    std::array<float, 4> kelvinFloat{};
+    // Long enough for the unrolled loop and its tail.
+    std::array<std::uint16_t, 21> frame{0, 400, 4000, 65535};
+    for (std::size_t i = 4; i < frame.size(); ++i) {
+        frame[i] = static_cast<std::uint16_t>(i * 2999);
+    }
+    std::array<double, 21> kelvin{};
+    std::array<float, 21> kelvinFloat{};
     table.ToTemp(frame.data(), frame.size(), kelvin.data());
     table.ToTemp(frame.data(), frame.size(), kelvinFloat.data());
     for (std::size_t i = 0; i < frame.size(); ++i) {
