@@ -66,8 +66,6 @@ static_assert(sizeof(ALT_COLOR_SCHEME_T) == 64 && offsetof(ALT_COLOR_SCHEME_T, c
 
 namespace VEXO {
 
-class CColorizerPixels;
-
 // A zeroed header with the sizes and valid area, and width x height x pixelSize zeroed pixel bytes.
 GEOMETRIC_INFO_T* AllocColorizerImage(unsigned width, unsigned height, unsigned pixelSize);
 void FreeColorizerImage(GEOMETRIC_INFO_T* image);
@@ -111,7 +109,6 @@ public:
     RESULT Convert(const GEOMETRIC_INFO_T* ir, unsigned irLen, const GEOMETRIC_INFO_T* visual,
                    unsigned visualLen, const GEOMETRIC_INFO_T* overlay, unsigned overlayLen,
                    GEOMETRIC_INFO_T** out, unsigned firstColumn, unsigned firstRow) const;
-    RESULT Convert(CColorizerPixels* pixels) const;
     RESULT ConvertIR(const GEOMETRIC_INFO_T* ir, unsigned irLen, float scale, const GEOMETRIC_INFO_T* visual,
                      unsigned visualLen, bool visualRotated, const GEOMETRIC_INFO_T* overlay,
                      unsigned overlayLen, unsigned firstColumn, unsigned firstRow, CVexoRect& crop,
