@@ -20,4 +20,6 @@ if(TKV_BUILD_TESTS)
 endif()
 if(TKV_BUILD_BENCHMARKS)
   find_package(benchmark REQUIRED)
+  # Baseline of the image colouriser's benchmark only; the library never links it.
+  find_package(OpenCV REQUIRED COMPONENTS core imgproc)
 endif()

@@ -10,6 +10,7 @@ packages=(
   libminizip-dev libisal-dev
   libpng-dev libcharls-dev pngcheck unzip exiv2
   libjpeg-turbo-progs
+  libopencv-dev
 )
 
 missing_of() {

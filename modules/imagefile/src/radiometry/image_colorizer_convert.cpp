@@ -1,0 +1,560 @@
+#include <imagefile/radiometry/image_colorizer.h>
+
+#include <vexo/platform/syslog.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "image_colorizer_image.h"
+
+namespace VEXO {
+
+namespace {
+
+using colorizer::ImageView;
+
+struct ImageDeleter {
+    void operator()(GEOMETRIC_INFO_T* image) const { FreeColorizerImage(image); }
+};
+using OwnedImage = std::unique_ptr<GEOMETRIC_INFO_T, ImageDeleter>;
+
+constexpr std::uint8_t kOverlayBrighten = 1;
+constexpr std::uint8_t kOverlayDarken = 2;
+constexpr float kRotateEpsilon = 0.01f;
+
+RESULT BadData(const char* function, const void* self, const char* why) {
+    SysLogExt::PrintF(2, "%s[%p]: ERR_BAD_DATA (%s)", function, self, why);
+    return ERR_BAD_DATA;
+}
+
+std::uint8_t* PixelsOf(GEOMETRIC_INFO_T* image) {
+    return reinterpret_cast<std::uint8_t*>(image) + kGeometricInfoSize;
+}
+
+ImageView ViewOf(const std::vector<std::uint8_t>& block) {
+    ImageView view;
+    std::memcpy(&view.info, block.data(), kGeometricInfoSize);
+    view.pixels = block.data() + kGeometricInfoSize;
+    return view;
+}
+
+ImageView ViewOf(GEOMETRIC_INFO_T* image) {
+    ImageView view;
+    view.info = *image;
+    view.pixels = PixelsOf(image);
+    return view;
+}
+
+// A pixel of an image laid over an output of width W and height H, sampled at (x / f, y / f), f = W / its
+// width; always inside it.
+const std::uint8_t* Sample(const ImageView& image, unsigned W, unsigned x, unsigned y) {
+    const double f = static_cast<double>(W) / image.info.imageWidth;
+    const unsigned col = std::min<unsigned>(static_cast<unsigned>(x / f), image.info.imageWidth - 1u);
+    const unsigned row = std::min<unsigned>(static_cast<unsigned>(y / f), image.info.imageHeight - 1u);
+    return image.pixels + (std::size_t{row} * image.info.imageWidth + col) * image.info.pixelSize;
+}
+
+int Clamp(double value, int high) {
+    if (!(value >= 0)) {
+        return 0;
+    }
+    return value >= high ? high - 1 : static_cast<int>(value);
+}
+
+std::uint8_t Limit(int value, int low, int high) {
+    return static_cast<std::uint8_t>(std::clamp(value, low, high));
+}
+
+// Output size: the requested geometry or the input's, raised by the overlays; a zero side follows the input's
+// aspect.
+void OutputSize(const GEOMETRIC_INFO_T& geom, const GEOMETRIC_INFO_T& input, const ImageView* a,
+                const ImageView* b, unsigned& W, unsigned& H) {
+    W = geom.imageWidth;
+    H = geom.imageHeight;
+    if (W == 0 && H == 0) {
+        W = input.imageWidth;
+        H = input.imageHeight;
+    }
+    for (const ImageView* v : {a, b}) {
+        if (v != nullptr) {
+            W = std::max<unsigned>(W, v->info.imageWidth);
+            H = std::max<unsigned>(H, v->info.imageHeight);
+        }
+    }
+    if (W == 0 && H != 0) {
+        W = input.imageWidth * H / input.imageHeight;
+    } else if (H == 0 && W != 0) {
+        H = input.imageHeight * W / input.imageWidth;
+    }
+}
+
+// *out when it fits, else a new image the caller owns.
+GEOMETRIC_INFO_T* OutputImage(GEOMETRIC_INFO_T* out, unsigned W, unsigned H) {
+    if (out != nullptr && out->imageWidth == W && out->imageHeight == H && out->pixelSize == 3) {
+        return out;
+    }
+    return AllocColorizerImage(W, H, 3);
+}
+
+}  // namespace
+
+void CImageColorizer::ApplyOverlayCode(std::uint8_t code, std::uint8_t* pixel) const {
+    const bool full = mColorSpace == COLOR_SPACE_YCBCR_JFIF;
+    if (code == kOverlayBrighten) {
+        pixel[0] = Limit(pixel[0] + 48, 0, full ? 255 : 235);
+    } else if (code == kOverlayDarken) {
+        pixel[0] = Limit(pixel[0] - 60, full ? 0 : 16, 255);
+    }
+}
+
+void CImageColorizer::BlendRGBA(const std::uint8_t* rgba, std::uint8_t* pixel) const {
+    const unsigned a = rgba[3];
+    RGB_T rgb{pixel[0], pixel[1], pixel[2]};
+    const bool ycc = IsYCbCrOutput();
+    if (ycc) {
+        const YCBCR_T c{pixel[0], pixel[1], pixel[2]};
+        ConvertYCBCRtoRGB(&c, &rgb, COLOR_SPACE_YCBCR_JFIF);
+    }
+    rgb.R = static_cast<std::uint8_t>((rgba[0] * a + rgb.R * (255 - a)) >> 8);
+    rgb.G = static_cast<std::uint8_t>((rgba[1] * a + rgb.G * (255 - a)) >> 8);
+    rgb.B = static_cast<std::uint8_t>((rgba[2] * a + rgb.B * (255 - a)) >> 8);
+    if (ycc) {
+        YCBCR_T c{};
+        ConvertRGBtoYCBCR(&rgb, &c, COLOR_SPACE_YCBCR_JFIF);
+        pixel[0] = c.Y;
+        pixel[1] = c.Cb;
+        pixel[2] = c.Cr;
+    } else {
+        pixel[0] = rgb.R;
+        pixel[1] = rgb.G;
+        pixel[2] = rgb.B;
+    }
+}
+
+void CImageColorizer::ConvertLetterbox(const std::uint8_t* irPixels, const GEOMETRIC_INFO_T& ir, bool swapped,
+                                       GEOMETRIC_INFO_T* out) const {
+    const unsigned W = out->imageWidth;
+    const unsigned H = out->imageHeight;
+    const unsigned irW = ir.imageWidth;
+    const unsigned irH = ir.imageHeight;
+    const double s = std::min(static_cast<double>(W) / irW, static_cast<double>(H) / irH);
+    const unsigned rows = static_cast<unsigned>(irH * s);
+    const unsigned cols = static_cast<unsigned>(irW * s);
+    const unsigned n = (H - rows) / 2;
+    const unsigned m = (W - cols) / 2;
+    const std::uint8_t black[3] = {0, static_cast<std::uint8_t>(IsYCbCrOutput() ? 128 : 0),
+                                   static_cast<std::uint8_t>(IsYCbCrOutput() ? 128 : 0)};
+    std::uint8_t* dst = PixelsOf(out);
+    // Every row outside the picture is black, the odd last one included.
+    for (std::size_t i = 0; i < std::size_t{W} * H; ++i) {
+        std::memcpy(dst + 3 * i, black, 3);
+    }
+    ImageView view;
+    view.info = ir;
+    view.pixels = irPixels;
+    view.swapped = swapped;
+    const std::uint8_t* lut = mColorTable.GetLut();
+    const unsigned shift = mColorTable.GetShift();
+    for (unsigned r = 0; r < rows && n + r < H; ++r) {
+        const unsigned srcRow = std::min(static_cast<unsigned>(r / s), irH - 1);
+        std::uint8_t* line = dst + 3 * (std::size_t{n + r} * W + m);
+        for (unsigned c = 0; c < W - 2 * m; ++c) {
+            const unsigned srcCol = std::min(static_cast<unsigned>(c / s), irW - 1);
+            const std::uint16_t signal = colorizer::Signal(view, std::size_t{srcRow} * irW + srcCol);
+            std::memcpy(line + 3 * c, lut + 3 * (std::size_t{signal} >> shift), 3);
+        }
+    }
+}
+
+RESULT CImageColorizer::ConvertIR(const GEOMETRIC_INFO_T* irBlock, unsigned irLen, float scale,
+                                  const GEOMETRIC_INFO_T* visual, unsigned visualLen, bool visualRotated,
+                                  const GEOMETRIC_INFO_T* overlay, unsigned overlayLen, unsigned firstColumn,
+                                  unsigned firstRow, CVexoRect& crop, GEOMETRIC_INFO_T** out,
+                                  GEOMETRIC_INFO_T** scaledOut, GEOMETRIC_INFO_T** rotatedOut) const {
+    (void)scaledOut;
+    if (out == nullptr) {
+        return ERR_BAD_POINTER;
+    }
+    const std::uint8_t* lut = mColorTable.GetLut();
+    if (mColorTable.GetTableType() != TABLE_TYPE_LUT || lut == nullptr) {
+        return ERR_UNINITIALIZED;
+    }
+    ImageView ir;
+    if (colorizer::ReadImage(irBlock, irLen, 2, ir) != RES_OK || ir.info.imageWidth == 0 ||
+        ir.info.imageHeight == 0) {
+        return BadData(__PRETTY_FUNCTION__, this, "IR image");
+    }
+    const unsigned irW = ir.info.imageWidth;
+    const unsigned irH = ir.info.imageHeight;
+    const float zoom = mDispPar.zoomFactor > 1.0f ? mDispPar.zoomFactor : 1.0f;
+    if (std::abs(mDispPar.xpanVal) > (irW - irW / zoom) / 2 ||
+        std::abs(mDispPar.ypanVal) > (irH - irH / zoom) / 2) {
+        return BadData(__PRETTY_FUNCTION__, this, "display pan");
+    }
+    const FUSION_DATA_T& fd = mFusionData;
+    const bool fusion = visual != nullptr && fd.fusionMode != 0 && fd.zoomFactor > 0;
+    ImageView vis;
+    if (fusion && colorizer::ReadImage(visual, visualLen, 3, vis) != RES_OK) {
+        return BadData(__PRETTY_FUNCTION__, this, "visual image");
+    }
+    if (fusion && (vis.info.imageWidth == 0 || vis.info.imageHeight == 0)) {
+        return BadData(__PRETTY_FUNCTION__, this, "empty visual image");
+    }
+
+    ImageView ov;
+    const bool useOverlay = overlay != nullptr && IsYCbCrOutput() &&
+                            colorizer::ReadImage(overlay, overlayLen, 3, ov) == RES_OK &&
+                            ov.info.imageWidth != 0 && ov.info.imageHeight != 0;
+    ImageView irOv;
+    const bool useIROverlay = !mIROverlay.empty() && mIROverlayHeader.visible != 0;
+    if (useIROverlay) {
+        irOv = ViewOf(mIROverlay);
+    }
+    ImageView mask;
+    bool useMask = false;
+    if (!mColorMask.empty() && mAltColorScheme.visible != 0 && mAltTableBuilt) {
+        mask = ViewOf(mColorMask);
+        useMask = mask.info.pixelSize == 1 && mask.info.imageWidth == irW && mask.info.imageHeight == irH;
+    }
+    unsigned W = 0;
+    unsigned H = 0;
+    OutputSize(mGeomInfo, ir.info, useOverlay ? &ov : nullptr, useIROverlay ? &irOv : nullptr, W, H);
+    if (W == 0 || H == 0 || W > 0xFFFF || H > 0xFFFF) {
+        return BadData(__PRETTY_FUNCTION__, this, "output size");
+    }
+    double S = 1.0;
+    if (useOverlay) {
+        S = std::max(S, static_cast<double>(ov.info.imageWidth) / irW);
+    }
+    if (useIROverlay) {
+        S = std::max(S, static_cast<double>(irOv.info.imageWidth) / irW);
+    }
+
+    GEOMETRIC_INFO_T* target = OutputImage(*out, W, H);
+    if (target == nullptr) {
+        return ERR_OUT_OF_MEMORY;
+    }
+    unsigned maxW = irW;
+    unsigned maxH = irH;
+    for (const ImageView* v : {useOverlay ? &ov : nullptr, useIROverlay ? &irOv : nullptr}) {
+        if (v != nullptr) {
+            maxW = std::max<unsigned>(maxW, v->info.imageWidth);
+            maxH = std::max<unsigned>(maxH, v->info.imageHeight);
+        }
+    }
+    *out = target;
+    if (W != maxW || H != maxH) {
+        ConvertLetterbox(ir.pixels, ir.info, ir.swapped, target);
+        return RES_OK;
+    }
+
+    int left = 0;
+    int top = 0;
+    int right = static_cast<int>(W) - 1;
+    int bottom = static_cast<int>(H) - 1;
+    if (!crop.IsEmpty()) {
+        left = std::clamp(crop.left, 0, right);
+        top = std::clamp(crop.top, 0, bottom);
+        right = std::clamp(crop.right, left, right);
+        bottom = std::clamp(crop.bottom, top, bottom);
+    }
+    std::uint8_t* dst = PixelsOf(target);
+    const unsigned shift = mColorTable.GetShift();
+    const int dx = zoom > 1.0f ? mDispPar.xpanVal + static_cast<int>(irW - irW / zoom) / 2 : 0;
+    const int dy = zoom > 1.0f ? mDispPar.ypanVal + static_cast<int>(irH - irH / zoom) / 2 : 0;
+
+    // The common case: every output pixel one table look-up of the pixel below it.
+    if (!fusion && !useOverlay && !useIROverlay && !useMask && zoom == 1.0f && S == 1.0 && !ir.swapped &&
+        firstColumn == 0 && firstRow == 0) {
+        const auto* signal = reinterpret_cast<const std::uint16_t*>(ir.pixels);
+        for (int y = top; y <= bottom; ++y) {
+            mColorTable.MapSignal(signal + std::size_t(y) * irW + left, dst + 3 * (std::size_t(y) * W + left),
+                                  std::size_t(right - left + 1));
+        }
+        return RES_OK;
+    }
+
+    // Fusion geometry.
+    OwnedImage rotated;
+    double v = 1.0;
+    int vx = 0;
+    int vy = 0;
+    unsigned visW = 0;
+    unsigned visH = 0;
+    std::vector<std::uint8_t> plane;
+    if (fusion) {
+        visW = vis.info.imageWidth;
+        visH = vis.info.imageHeight;
+        if (!visualRotated) {
+            v = static_cast<double>(W) / visW * fd.zoomFactor;
+            vx = fd.xpanVal + static_cast<int>(visW - visW / fd.zoomFactor) / 2;
+            vy = fd.ypanVal + static_cast<int>(visH - visH / fd.zoomFactor) / 2;
+            if (std::abs(fd.rotateDeg) > kRotateEpsilon && (mAttr & kAttrRotateVisual) != 0) {
+                rotated.reset(AllocColorizerImage(W, H, 3));
+                if (!rotated) {
+                    return ERR_OUT_OF_MEMORY;
+                }
+                RotateImage(visual, fd.zoomFactor, fd.rotateDeg, fd.xpanVal, fd.ypanVal, rotated.get());
+                vis = ViewOf(rotated.get());
+                v = 1.0;
+                vx = 0;
+                vy = 0;
+            }
+        }
+        visW = vis.info.imageWidth;
+        visH = vis.info.imageHeight;
+        if (fd.fusionMode == 3) {
+            GEOMETRIC_INFO_T* src = rotated ? rotated.get() : const_cast<GEOMETRIC_INFO_T*>(visual);
+            plane = PrepareDCYForHCF(src, H, W, static_cast<float>(v), vx, vy);
+        }
+    }
+    const bool intervalOn = (fd.useLevelSpan & 1) != 0;
+    const std::uint16_t upper =
+        (fd.useLevelSpan & 2) != 0
+            ? static_cast<std::uint16_t>(fd.fusionLevel + std::int32_t(fd.fusionSpan / 2))
+            : 0xFFFF;
+    const std::uint16_t lower =
+        (fd.useLevelSpan & 4) != 0
+            ? static_cast<std::uint16_t>(fd.fusionLevel - std::int32_t(fd.fusionSpan / 2))
+            : 0;
+    const bool contour = fd.contourWidth >= 1 || fd.contourHeight >= 1;
+    const double fz = fd.zoomFactor > 0 ? fd.zoomFactor : 1.0;
+    const double cx0 = std::ceil(fd.contourWidth / fz);
+    const double cx1 = std::ceil((double(visW) - fd.contourWidth) / fz);
+    const double cy0 = std::ceil(fd.contourHeight / fz);
+    const double cy1 = std::ceil((double(visH) - fd.contourHeight) / fz);
+    const double k = scale * S;
+    const int pipX0 = static_cast<int>(fd.firstFusionX * k);
+    const int pipX1 = static_cast<int>(fd.lastFusionX * k);
+    const int pipY0 = static_cast<int>(fd.firstFusionY * k);
+    const int pipY1 = static_cast<int>(fd.lastFusionY * k);
+    const std::uint8_t* altLut = useMask ? mAltColorTable.GetLut() : nullptr;
+    const unsigned altShift = mAltColorTable.GetShift();
+    const bool ycc = IsYCbCrOutput();
+
+    const auto visualPixel = [&](int x, int y, std::uint8_t* px) {
+        const int col = static_cast<int>(x / v) + vx;
+        const int row = static_cast<int>(y / v) + vy;
+        YCBCR_T c{16, 128, 128};
+        if (col >= 0 && row >= 0 && col < int(visW) && row < int(visH)) {
+            std::memcpy(&c, vis.pixels + 3 * (std::size_t(row) * visW + col), 3);
+        }
+        if (fd.colorMode == 1) {
+            c.Cb = 128;
+            c.Cr = 128;
+        }
+        if (ycc) {
+            std::memcpy(px, &c, 3);
+        } else {
+            RGB_T rgb{};
+            ConvertYCBCRtoRGB(&c, &rgb, COLOR_SPACE_YCBCR601);
+            std::memcpy(px, &rgb, 3);
+        }
+    };
+    const auto insideContour = [&](int x, int y) {
+        if (!contour) {
+            return true;
+        }
+        const double xv = x / v;
+        const double yv = y / v;
+        return xv >= cx0 && xv <= cx1 && yv >= cy0 && yv <= cy1;
+    };
+
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) {
+            std::uint8_t* px = dst + 3 * (std::size_t(y) * W + x);
+            const std::uint8_t* ovPx = useOverlay ? Sample(ov, W, x, y) : nullptr;
+            if (x < firstColumn * S || x >= irW * S || y < firstRow * S || y >= irH * S) {
+                if (ovPx != nullptr) {
+                    std::memcpy(px, ovPx, 3);
+                }
+                continue;
+            }
+            if (ovPx != nullptr && ovPx[0] > 2) {
+                std::memcpy(px, ovPx, 3);
+                continue;
+            }
+            const int row = Clamp(y / (S * zoom) + dy, int(irH));
+            const int col = Clamp(static_cast<int>(x / (S * zoom)) + dx, int(irW));
+            const std::size_t index = std::size_t(row) * irW + col;
+            const std::uint16_t signal = colorizer::Signal(ir, index);
+            const bool alt = altLut != nullptr && *Sample(mask, W, x, y) != 0;
+            const std::uint8_t* table = alt ? altLut + 3 * (std::size_t{signal} >> altShift)
+                                            : lut + 3 * (std::size_t{signal} >> shift);
+            std::memcpy(px, table, 3);
+            if (fusion) {
+                switch (fd.fusionMode) {
+                    case 1:
+                        if (fd.useBlending == 1) {
+                            std::uint8_t vp[3];
+                            visualPixel(x, y, vp);
+                            for (int i = 0; i < 3; ++i) {
+                                px[i] = static_cast<std::uint8_t>(vp[i] * (1.0f - fd.blend) +
+                                                                  table[i] * fd.blend);
+                            }
+                        } else if (!intervalOn ||
+                                   (insideContour(x, y) && (signal < lower || signal > upper))) {
+                            visualPixel(x, y, px);
+                        }
+                        break;
+                    case 2:
+                        if (x < pipX0 || x > pipX1 || y < pipY0 || y > pipY1) {
+                            visualPixel(x, y, px);
+                        }
+                        break;
+                    case 3:
+                        if (insideContour(x, y) && !plane.empty()) {
+                            const int detail = Conv2Avg(x, y, plane.data(), W, fd.hcfAlpha);
+                            if (ycc) {
+                                px[0] = Limit(px[0] + detail, 16, 235);
+                            } else {
+                                for (int i = 0; i < 3; ++i) {
+                                    px[i] = Limit(px[i] + ((detail * 298) >> 8), 0, 255);
+                                }
+                            }
+                        }
+                        break;
+                    default:
+                        break;
+                }
+            }
+            if (ovPx != nullptr) {
+                ApplyOverlayCode(ovPx[0], px);
+            }
+            if (useIROverlay) {
+                BlendRGBA(Sample(irOv, W, x, y), px);
+            }
+        }
+    }
+    if (rotated && rotatedOut != nullptr) {
+        *rotatedOut = rotated.release();
+    }
+    return RES_OK;
+}
+
+RESULT CImageColorizer::ConvertVisual(const GEOMETRIC_INFO_T* visual, unsigned visualLen, bool visualRotated,
+                                      const GEOMETRIC_INFO_T* overlay, unsigned overlayLen,
+                                      unsigned firstColumn, unsigned firstRow, CVexoRect& crop,
+                                      GEOMETRIC_INFO_T** out, GEOMETRIC_INFO_T** rotatedOut) const {
+    (void)firstColumn;
+    (void)firstRow;
+    (void)crop;
+    if (out == nullptr) {
+        return ERR_BAD_POINTER;
+    }
+    ImageView vis;
+    if (colorizer::ReadImage(visual, visualLen, 3, vis) != RES_OK || vis.info.imageWidth == 0 ||
+        vis.info.imageHeight == 0) {
+        return BadData(__PRETTY_FUNCTION__, this, "visual image");
+    }
+    ImageView ov;
+    const bool useOverlay = overlay != nullptr && IsYCbCrOutput() &&
+                            colorizer::ReadImage(overlay, overlayLen, 3, ov) == RES_OK &&
+                            ov.info.imageWidth != 0 && ov.info.imageHeight != 0;
+    ImageView visOv;
+    const bool useVisOverlay = !mVisualOverlay.empty() && mVisualOverlayHeader.visible != 0;
+    if (useVisOverlay) {
+        visOv = ViewOf(mVisualOverlay);
+    }
+    unsigned W = 0;
+    unsigned H = 0;
+    OutputSize(mGeomInfo, vis.info, useOverlay ? &ov : nullptr, useVisOverlay ? &visOv : nullptr, W, H);
+    if (W == 0 || H == 0 || W > 0xFFFF || H > 0xFFFF) {
+        return BadData(__PRETTY_FUNCTION__, this, "output size");
+    }
+
+    float zoomFactor = 0;
+    std::int32_t hPan = 0;
+    std::int32_t vPan = 0;
+    float rotation = 0;
+    std::memcpy(&zoomFactor, mJpegMeta.data() + 120, 4);
+    std::memcpy(&hPan, mJpegMeta.data() + 124, 4);
+    std::memcpy(&vPan, mJpegMeta.data() + 128, 4);
+    std::memcpy(&rotation, mJpegMeta.data() + 132, 4);
+    const bool zoomOn = mJpegMeta[136] != 0;
+    if (zoomOn && !(zoomFactor > 0)) {
+        return BadData(__PRETTY_FUNCTION__, this, "zoom factor");
+    }
+    OwnedImage rotated;
+    double zoom = 1.0;
+    int xo = 0;
+    int yo = 0;
+    if (zoomOn && zoomFactor > 1 && !visualRotated) {
+        if (std::abs(rotation) > kRotateEpsilon && (mAttr & kAttrRotateVisual) != 0) {
+            rotated.reset(AllocColorizerImage(W, H, 3));
+            if (!rotated) {
+                return ERR_OUT_OF_MEMORY;
+            }
+            RotateImage(visual, zoomFactor, rotation, hPan, vPan, rotated.get());
+            vis = ViewOf(rotated.get());
+        } else {
+            zoom = zoomFactor;
+            xo = static_cast<int>(vis.info.imageWidth - vis.info.imageWidth / zoomFactor) / 2 + hPan;
+            yo = static_cast<int>(vis.info.imageHeight - vis.info.imageHeight / zoomFactor) / 2 + vPan;
+        }
+    }
+    GEOMETRIC_INFO_T* target = OutputImage(*out, W, H);
+    if (target == nullptr) {
+        return ERR_OUT_OF_MEMORY;
+    }
+    *out = target;
+    const unsigned visW = vis.info.imageWidth;
+    const unsigned visH = vis.info.imageHeight;
+    const double f = static_cast<double>(W) / visW;
+    const bool ycc = IsYCbCrOutput();
+    const std::uint8_t black[3] = {0, static_cast<std::uint8_t>(ycc ? 128 : 0),
+                                   static_cast<std::uint8_t>(ycc ? 128 : 0)};
+    std::uint8_t* dst = PixelsOf(target);
+    for (unsigned y = 0; y < H; ++y) {
+        const int row = static_cast<int>(y / (f * zoom) + yo);
+        for (unsigned x = 0; x < W; ++x) {
+            std::uint8_t* px = dst + 3 * (std::size_t{y} * W + x);
+            const std::uint8_t* ovPx = useOverlay ? Sample(ov, W, x, y) : nullptr;
+            if (ovPx != nullptr && ovPx[0] > 2) {
+                std::memcpy(px, ovPx, 3);
+                continue;
+            }
+            // Pans are outside input too: positions beyond the picture are black, never read.
+            const int col = static_cast<int>(x / (f * zoom)) + xo;
+            if (row < 0 || col < 0 || row >= int(visH) || col >= int(visW)) {
+                std::memcpy(px, black, 3);
+            } else if (ycc) {
+                std::memcpy(px, vis.pixels + 3 * (std::size_t(row) * visW + col), 3);
+            } else {
+                YCBCR_T c;
+                std::memcpy(&c, vis.pixels + 3 * (std::size_t(row) * visW + col), 3);
+                ConvertYCBCRtoRGB(&c, reinterpret_cast<RGB_T*>(px), COLOR_SPACE_YCBCR_JFIF);
+            }
+            if (ovPx != nullptr && mColorSpace == COLOR_SPACE_YCBCR601) {
+                ApplyOverlayCode(ovPx[0], px);
+            }
+            if (useVisOverlay) {
+                BlendRGBA(Sample(visOv, W, x, y), px);
+            }
+        }
+    }
+    if (rotated && rotatedOut != nullptr) {
+        *rotatedOut = rotated.release();
+    }
+    return RES_OK;
+}
+
+RESULT CImageColorizer::Convert(const GEOMETRIC_INFO_T* ir, unsigned irLen, const GEOMETRIC_INFO_T* visual,
+                                unsigned visualLen, const GEOMETRIC_INFO_T* overlay, unsigned overlayLen,
+                                GEOMETRIC_INFO_T** out, unsigned firstColumn, unsigned firstRow) const {
+    CVexoRect crop;
+    crop.SetEmpty();
+    if (ir != nullptr) {
+        return ConvertIR(ir, irLen, 1.0f, visual, visualLen, false, overlay, overlayLen, firstColumn,
+                         firstRow, crop, out, nullptr, nullptr);
+    }
+    if (visual != nullptr) {
+        return ConvertVisual(visual, visualLen, false, overlay, overlayLen, firstColumn, firstRow, crop, out,
+                             nullptr);
+    }
+    return BadData(__PRETTY_FUNCTION__, this, "no image");
+}
+
+}  // namespace VEXO

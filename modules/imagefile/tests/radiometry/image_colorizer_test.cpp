@@ -1,0 +1,412 @@
+#include <imagefile/radiometry/image_colorizer.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using VEXO::CImageColorizer;
+using VEXO::ColorizerBlock;
+using VEXO::ColorizerIsotherm;
+
+std::vector<unsigned char> Block(unsigned width, unsigned height, unsigned pixelSize) {
+    std::vector<unsigned char> block(VEXO::kGeometricInfoSize + std::size_t{width} * height * pixelSize);
+    const GEOMETRIC_INFO_T info =
+        VEXO::MakeGeometricInfo(static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height),
+                                static_cast<std::uint16_t>(pixelSize));
+    std::memcpy(block.data(), &info, sizeof(info));
+    return block;
+}
+
+// The image records a colouriser reads, held by value.
+struct TestSource : VEXO::IColorizerSource {
+    ADJUST_PAR_T adjust{};
+    PRES_PAR_T pres{};
+    DISPLAY_PAR_T display{};
+    FUSION_DATA_T fusion{};
+    PALETTE_DATA_T palette{};
+    std::vector<YCBCR_T> ramp;
+    std::vector<ColorizerIsotherm> isotherms;
+    ALT_COLOR_SCHEME_T altScheme{};
+    std::vector<unsigned char> mask;
+
+    explicit TestSource(unsigned colors = 256) {
+        adjust.ipixOverflow = 60000;
+        pres.level = 2048;
+        pres.span = 4096;
+        display.zoomFactor = 1.0f;
+        palette.noOfColors = static_cast<std::uint16_t>(colors);
+        palette.isotherm1ColorY = 200;
+        palette.isotherm1ColorCr = 90;
+        palette.isotherm1ColorCb = 60;
+        for (unsigned i = 0; i < colors; ++i) {
+            ramp.push_back({static_cast<std::uint8_t>(16 + 219 * i / colors), 128, 128});
+        }
+    }
+
+    const ADJUST_PAR_T* GetAdjustParameters() const override { return &adjust; }
+    const PRES_PAR_T* GetPresentParameters() const override { return &pres; }
+    const DISPLAY_PAR_T* GetDisplayParameters() const override { return &display; }
+    const FUSION_DATA_T* GetFusionData() const override { return &fusion; }
+    const PALETTE_DATA_T* GetPaletteData() const override { return &palette; }
+    const YCBCR_T* GetPaletteColors() const override { return ramp.data(); }
+    const unsigned char* GetJPEGMetaData() const override { return nullptr; }
+    const unsigned char* GetIROverlayRecord() const override { return nullptr; }
+    ColorizerBlock GetIROverlayPixels() const override { return {}; }
+    const unsigned char* GetVisualOverlayRecord() const override { return nullptr; }
+    ColorizerBlock GetVisualOverlayPixels() const override { return {}; }
+    const unsigned char* GetAltColorScheme() const override {
+        return reinterpret_cast<const unsigned char*>(&altScheme);
+    }
+    VEXO::RESULT GetColorMaskPixels(ColorizerBlock& block) const override {
+        if (mask.empty()) {
+            return VEXO::ERR_BAD_DATA;
+        }
+        block = {mask.data(), static_cast<unsigned>(mask.size())};
+        return VEXO::RES_OK;
+    }
+    ColorizerBlock GetIRPixels() const override { return {}; }
+    ColorizerBlock GetVisualPixels() const override { return {}; }
+    bool GetMIsotherm(unsigned number, ColorizerIsotherm& isotherm) const override {
+        if (number == 0 || number > isotherms.size()) {
+            return false;
+        }
+        isotherm = isotherms[number - 1];
+        return true;
+    }
+};
+
+TEST(ImageColorizerSetup, IsothermDefinitionsBecomeBands) {
+    TestSource source;
+    // fixScaleAbove takes no slot; dualAbove gives its band and a chroma-mirrored band to the overflow.
+    source.isotherms.push_back({3, 0, 2, 500, 400, 0, 0, 0, true});
+    source.isotherms.push_back({4, 0, 2, 1000, 800, 0, 0, 0, true});
+    source.isotherms.push_back({1, 1, 10, 3000, 0, 50, 60, 70, false});  // inactive: not read
+    source.isotherms.push_back({6, 0, 0, 3000, 2500, 0, 0, 0, true});
+    CImageColorizer colorizer(&source, nullptr, 0, COLOR_SPACE_YCBCR601, 0, false);
+    const auto& bands = colorizer.GetIsoData();
+    const ISO_DATA_T expected[] = {
+        {800, 1000, 0, 0, 65, 99, 211, 1},
+        {1000, 60000, 0, 0, 65, 157, 45, 1},
+        {3000, 60000, 0, 0, 200, 60, 90, 1},
+        {0, 2500, 0, 0, 200, 196, 166, 1},
+    };
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(bands[i].lowLimit, expected[i].lowLimit);
+        EXPECT_EQ(bands[i].highLimit, expected[i].highLimit);
+        EXPECT_EQ(bands[i].attr, expected[i].attr);
+        EXPECT_EQ(bands[i].colorY, expected[i].colorY);
+        EXPECT_EQ(bands[i].colorCb, expected[i].colorCb);
+        EXPECT_EQ(bands[i].colorCr, expected[i].colorCr);
+        EXPECT_EQ(bands[i].active, 1);
+    }
+    EXPECT_EQ(bands[4].active, 0);
+    // Overlapping bands: the later isotherm is drawn on top.
+    YCBCR_T c{};
+    ASSERT_EQ(colorizer.ConvertPixel(900, c), VEXO::RES_OK);
+    EXPECT_EQ(c.Y, 200);
+    EXPECT_EQ(c.Cb, 196);
+    EXPECT_EQ(c.Cr, 166);
+}
+
+TEST(ImageColorizerSetup, IsoColorSelectors) {
+    TestSource source;
+    source.palette.isotherm2ColorY = 100;
+    source.palette.isotherm2ColorCr = 20;
+    source.palette.isotherm2ColorCb = 30;
+    CImageColorizer colorizer(&source, nullptr, 0, COLOR_SPACE_YCBCR601, 0, false);
+    const struct {
+        std::uint16_t selector;
+        std::uint32_t packed;
+    } cases[] = {
+        {0, 200 | 60 << 8 | 90 << 16},   {1, 100 | 30 << 8 | 20 << 16}, {2, 65 | 99 << 8 | 211 << 16},
+        {8, 126 | 128 << 8 | 128 << 16}, {9, 200 | 60 << 8 | 90 << 16}, {10, 1 | 2 << 8 | 3 << 16},
+        {11, 200 | 60 << 8 | 90 << 16},
+    };
+    for (const auto& c : cases) {
+        MF_ISOTHERM_FUNC_DEF_DATA_T def{0, 0, c.selector, 1, 10, 5, 1, 2, 3};
+        EXPECT_EQ(colorizer.ConvIsoColor(&def), c.packed) << c.selector;
+    }
+}
+
+TEST(ImageColorizerSetup, OneHueSchemeRampAndMaskTable) {
+    TestSource source(224);
+    source.altScheme.visible = 1;
+    source.altScheme.type = 1;
+    source.altScheme.color = 2;  // red
+    source.altScheme.pres = source.pres;
+    source.mask = Block(4, 2, 1);
+    CImageColorizer colorizer(&source, nullptr, 0, COLOR_SPACE_YCBCR601, 0, false);
+    const auto& mono = colorizer.GetMonoPalColors();
+    ASSERT_EQ(mono.size(), 224u + VEXO::CColorTable::kSpecialColors);
+    const YCBCR_T first = mono[VEXO::CColorTable::kSpecialColors];
+    const YCBCR_T last = mono.back();
+    EXPECT_EQ(first.Y, 16);
+    EXPECT_EQ(last.Y, 234);
+    EXPECT_EQ(last.Cb, 99);
+    EXPECT_EQ(last.Cr, 211);
+    EXPECT_TRUE(colorizer.HasColorMask());
+    EXPECT_EQ(colorizer.GetAltColorTable().GetTableType(), TABLE_TYPE_LUT);
+}
+
+TEST(ImageColorizerSetup, ConvertPixelByColorSpace) {
+    TestSource source;
+    for (const COLOR_SPACE_T space : {COLOR_SPACE_YCBCR601, COLOR_SPACE_RGB, COLOR_SPACE_YCBCR_JFIF}) {
+        SCOPED_TRACE(space);
+        CImageColorizer colorizer(&source, nullptr, 0, space, 0, false);
+        const std::uint8_t* entry = colorizer.GetColorTable().GetLut() + 3 * 3000;
+        RGB_T rgb{};
+        YCBCR_T ycc{};
+        ASSERT_EQ(colorizer.ConvertPixel(3000, rgb), VEXO::RES_OK);
+        ASSERT_EQ(colorizer.ConvertPixel(3000, ycc), VEXO::RES_OK);
+        if (space == COLOR_SPACE_RGB) {
+            EXPECT_EQ(rgb.R, entry[0]);
+            EXPECT_EQ(rgb.G, entry[1]);
+            EXPECT_EQ(rgb.B, entry[2]);
+        } else {
+            EXPECT_EQ(ycc.Y, entry[0]);
+            EXPECT_EQ(ycc.Cb, entry[1]);
+            EXPECT_EQ(ycc.Cr, entry[2]);
+        }
+    }
+}
+
+TEST(ImageColorizerSetup, RefusesMissingImage) {
+    TestSource source;
+    CImageColorizer colorizer(nullptr, nullptr, 0, COLOR_SPACE_YCBCR601, 0, false);
+    YCBCR_T c{};
+    EXPECT_EQ(colorizer.ConvertPixel(100, c), VEXO::ERR_UNINITIALIZED);
+    EXPECT_EQ(colorizer.Init(nullptr, nullptr, 0, COLOR_SPACE_YCBCR601, CImageColorizer::kInitAll),
+              VEXO::ERR_BAD_POINTER);
+}
+
+// A 16-bit frame of the given size with a ramp across it.
+std::vector<unsigned char> IRFrame(unsigned width, unsigned height) {
+    std::vector<unsigned char> block = Block(width, height, 2);
+    auto* pixels = reinterpret_cast<std::uint16_t*>(block.data() + VEXO::kGeometricInfoSize);
+    for (std::size_t i = 0; i < std::size_t{width} * height; ++i) {
+        pixels[i] = static_cast<std::uint16_t>(i * 37 % 4096);
+    }
+    return block;
+}
+
+const GEOMETRIC_INFO_T* G(const std::vector<unsigned char>& block) {
+    return reinterpret_cast<const GEOMETRIC_INFO_T*>(block.data());
+}
+
+unsigned Len(const std::vector<unsigned char>& block) {
+    return static_cast<unsigned>(block.size());
+}
+
+struct Output {
+    GEOMETRIC_INFO_T* image = nullptr;
+    ~Output() { VEXO::FreeColorizerImage(image); }
+    const std::uint8_t* Pixel(unsigned x, unsigned y) const {
+        return reinterpret_cast<const std::uint8_t*>(image) + VEXO::kGeometricInfoSize +
+               3 * (std::size_t{y} * image->imageWidth + x);
+    }
+};
+
+std::uint16_t SignalAt(const std::vector<unsigned char>& frame, unsigned x, unsigned y) {
+    std::uint16_t s;
+    std::memcpy(&s, frame.data() + VEXO::kGeometricInfoSize + 2 * (std::size_t{y} * G(frame)->imageWidth + x),
+                2);
+    return s;
+}
+
+void ExpectLut(const CImageColorizer& colorizer, std::uint16_t signal, const std::uint8_t* pixel) {
+    const std::uint8_t* entry = colorizer.GetColorTable().GetLut() + 3 * signal;
+    EXPECT_EQ(std::memcmp(entry, pixel, 3), 0) << signal;
+}
+
+TEST(ImageColorizerConvert, PixelForPixelInEitherByteOrder) {
+    TestSource source;
+    CImageColorizer colorizer(&source, nullptr, 0, COLOR_SPACE_YCBCR601, 0, false);
+    std::vector<unsigned char> frame = IRFrame(320, 240);
+    std::vector<unsigned char> foreign = frame;
+    for (std::size_t i = 0; i < foreign.size(); i += 2) {
+        std::swap(foreign[i], foreign[i + 1]);
+    }
+    for (const auto* block : {&frame, &foreign}) {
+        Output out;
+        ASSERT_EQ(colorizer.Convert(G(*block), Len(*block), nullptr, 0, nullptr, 0, &out.image, 0, 0),
+                  VEXO::RES_OK);
+        ASSERT_EQ(out.image->imageWidth, 320);
+        ASSERT_EQ(out.image->imageHeight, 240);
+        for (unsigned y : {0u, 117u, 239u}) {
+            for (unsigned x : {0u, 201u, 319u}) {
+                ExpectLut(colorizer, SignalAt(frame, x, y), out.Pixel(x, y));
+            }
+        }
+    }
+}
+
+TEST(ImageColorizerConvert, RefusesBlocksTheirHeaderDoesNotDescribe) {
+    TestSource source;
+    CImageColorizer colorizer(&source, nullptr, 0, COLOR_SPACE_YCBCR601, 0, false);
+    std::vector<unsigned char> frame = IRFrame(32, 24);
+    std::vector<unsigned char> wide = Block(32, 24, 3);
+    Output out;
+    EXPECT_EQ(colorizer.Convert(G(frame), Len(frame) - 1, nullptr, 0, nullptr, 0, &out.image, 0, 0),
+              VEXO::ERR_BAD_DATA);
+    EXPECT_EQ(colorizer.Convert(G(wide), Len(wide), nullptr, 0, nullptr, 0, &out.image, 0, 0),
+              VEXO::ERR_BAD_DATA);
+    EXPECT_EQ(colorizer.Convert(nullptr, 0, nullptr, 0, nullptr, 0, &out.image, 0, 0), VEXO::ERR_BAD_DATA);
+    EXPECT_EQ(out.image, nullptr);
+}
+
+TEST(ImageColorizerConvert, Letterbox) {
+    std::vector<unsigned char> frame = IRFrame(320, 240);
+    const struct {
+        unsigned reqW, reqH, W, H, blackRows;
+    } cases[] = {{640, 0, 640, 480, 0}, {640, 640, 640, 640, 80}, {640, 641, 640, 641, 80}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reqH);
+        TestSource source;
+        const GEOMETRIC_INFO_T geom = VEXO::MakeGeometricInfo(static_cast<std::uint16_t>(c.reqW),
+                                                              static_cast<std::uint16_t>(c.reqH), 3);
+        CImageColorizer colorizer(&source, &geom, 0, COLOR_SPACE_YCBCR601, 0, false);
+        Output out;
+        // A stale output buffer of the right size: every row must be written, the odd last one too.
+        out.image = VEXO::AllocColorizerImage(c.W, c.H, 3);
+        std::memset(reinterpret_cast<std::uint8_t*>(out.image) + VEXO::kGeometricInfoSize, 0x5A,
+                    3u * c.W * c.H);
+        ASSERT_EQ(colorizer.Convert(G(frame), Len(frame), nullptr, 0, nullptr, 0, &out.image, 0, 0),
+                  VEXO::RES_OK);
+        ASSERT_EQ(out.image->imageWidth, c.W);
+        ASSERT_EQ(out.image->imageHeight, c.H);
+        const std::uint8_t black[3] = {0, 128, 128};
+        for (unsigned y = 0; y < c.blackRows; ++y) {
+            EXPECT_EQ(std::memcmp(out.Pixel(5, y), black, 3), 0);
+        }
+        EXPECT_EQ(std::memcmp(out.Pixel(639, c.H - 1), black, 3) == 0, c.blackRows != 0) << "last row";
+        ExpectLut(colorizer, SignalAt(frame, 50, 20), out.Pixel(101, c.blackRows + 41));
+    }
+}
+
+TEST(ImageColorizerConvert, DisplayPanBeyondZoomedAwayHalf) {
+    std::vector<unsigned char> frame = IRFrame(320, 240);
+    for (const std::int16_t pan : {80, 81}) {
+        TestSource source;
+        source.display.zoomFactor = 2.0f;
+        source.display.xpanVal = pan;
+        CImageColorizer colorizer(&source, nullptr, 0, COLOR_SPACE_YCBCR601, 0, false);
+        Output out;
+        EXPECT_EQ(colorizer.Convert(G(frame), Len(frame), nullptr, 0, nullptr, 0, &out.image, 0, 0),
+                  pan == 80 ? VEXO::RES_OK : VEXO::ERR_BAD_DATA);
+        if (pan == 80) {
+            // dx = 80 + 80: output column 2 reads IR column 161.
+            ExpectLut(colorizer, SignalAt(frame, 161, 60), out.Pixel(2, 0));
+        }
+    }
+}
+
+std::vector<unsigned char> VisualFrame(unsigned width, unsigned height) {
+    std::vector<unsigned char> block = Block(width, height, 3);
+    for (std::size_t i = VEXO::kGeometricInfoSize; i < block.size(); i += 3) {
+        block[i] = static_cast<unsigned char>(40 + i % 150);
+        block[i + 1] = 100;
+        block[i + 2] = 150;
+    }
+    return block;
+}
+
+TEST(ImageColorizerConvert, FusionExtremes) {
+    std::vector<unsigned char> frame = IRFrame(64, 48);
+    std::vector<unsigned char> visual = VisualFrame(64, 48);
+    const struct {
+        std::uint8_t mode;
+        float blend;
+        float alpha;
+        bool thermal;
+    } cases[] = {{1, 1.0f, 0, true}, {1, 0.0f, 0, false}, {3, 0, 0.0f, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        TestSource source;
+        source.fusion.fusionMode = c.mode;
+        source.fusion.zoomFactor = 1.0f;
+        source.fusion.useBlending = 1;
+        source.fusion.blend = c.blend;
+        source.fusion.hcfAlpha = c.alpha;
+        CImageColorizer colorizer(&source, nullptr, 0, COLOR_SPACE_YCBCR601, 0, false);
+        Output out;
+        ASSERT_EQ(
+            colorizer.Convert(G(frame), Len(frame), G(visual), Len(visual), nullptr, 0, &out.image, 0, 0),
+            VEXO::RES_OK);
+        for (unsigned y : {0u, 30u, 47u}) {
+            for (unsigned x : {0u, 13u, 63u}) {
+                if (c.thermal) {
+                    ExpectLut(colorizer, SignalAt(frame, x, y), out.Pixel(x, y));
+                } else {
+                    EXPECT_EQ(std::memcmp(out.Pixel(x, y), visual.data() + 32 + 3 * (y * 64 + x), 3), 0);
+                }
+            }
+        }
+    }
+}
+
+TEST(ImageColorizerConvert, OverlayCodes) {
+    std::vector<unsigned char> frame = IRFrame(16, 8);
+    std::vector<unsigned char> overlay = Block(16, 8, 3);
+    overlay[32 + 0] = 1;                               // brighten (0, 0)
+    overlay[32 + 3] = 2;                               // darken (1, 0)
+    std::memcpy(&overlay[32 + 6], "\x50\x60\x70", 3);  // opaque (2, 0)
+    TestSource source;
+    CImageColorizer colorizer(&source, nullptr, 0, COLOR_SPACE_YCBCR601, 0, false);
+    Output out;
+    ASSERT_EQ(colorizer.Convert(G(frame), Len(frame), nullptr, 0, G(overlay), Len(overlay), &out.image, 0, 0),
+              VEXO::RES_OK);
+    const std::uint8_t* lut = colorizer.GetColorTable().GetLut();
+    EXPECT_EQ(out.Pixel(0, 0)[0], std::min(235, lut[3 * SignalAt(frame, 0, 0)] + 48));
+    EXPECT_EQ(out.Pixel(1, 0)[0], std::max(16, lut[3 * SignalAt(frame, 1, 0)] - 60));
+    EXPECT_EQ(std::memcmp(out.Pixel(2, 0), "\x50\x60\x70", 3), 0);
+    ExpectLut(colorizer, SignalAt(frame, 3, 0), out.Pixel(3, 0));
+}
+
+struct JpegMetaSource : TestSource {
+    unsigned char meta[CImageColorizer::kJpegMetaSize] = {};
+    const unsigned char* GetJPEGMetaData() const override { return meta; }
+    void Zoom(float zoom, std::int32_t hPan, std::int32_t vPan) {
+        std::memcpy(meta + 120, &zoom, 4);
+        std::memcpy(meta + 124, &hPan, 4);
+        std::memcpy(meta + 128, &vPan, 4);
+        meta[136] = 1;
+    }
+};
+
+TEST(ImageColorizerConvert, VisualZoomIsBounded) {
+    std::vector<unsigned char> visual = VisualFrame(40, 30);
+    const struct {
+        float zoom;
+        std::int32_t pan;
+        VEXO::RESULT result;
+    } cases[] = {{0.0f, 0, VEXO::ERR_BAD_DATA},
+                 {-2.0f, 0, VEXO::ERR_BAD_DATA},
+                 {2.0f, 0, VEXO::RES_OK},
+                 {2.0f, 500, VEXO::RES_OK},
+                 {2.0f, -500, VEXO::RES_OK}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        SCOPED_TRACE(c.pan);
+        JpegMetaSource source;
+        source.Zoom(c.zoom, c.pan, c.pan);
+        CImageColorizer colorizer(&source, nullptr, 0, COLOR_SPACE_YCBCR601, 0, false);
+        Output out;
+        ASSERT_EQ(colorizer.Convert(nullptr, 0, G(visual), Len(visual), nullptr, 0, &out.image, 0, 0),
+                  c.result);
+        if (c.result != VEXO::RES_OK) {
+            continue;
+        }
+        if (c.pan == 0) {
+            // Zoom 2 centred: output (0, 0) shows visual (10, 7).
+            EXPECT_EQ(std::memcmp(out.Pixel(0, 0), visual.data() + 32 + 3 * (7 * 40 + 10), 3), 0);
+        } else {
+            EXPECT_EQ(std::memcmp(out.Pixel(0, 0), "\x00\x80\x80", 3), 0);
+        }
+    }
+}
+
+}  // namespace
