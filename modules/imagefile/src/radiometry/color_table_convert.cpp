@@ -5,6 +5,7 @@
 #include "color_table_interp.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace VEXO {
@@ -13,6 +14,27 @@ namespace {
 
 constexpr std::uint32_t kTopSignal = 65535;
 constexpr std::uint8_t kNeutralChroma = 0x80;
+
+// One look-up entry's bytes for a studio-range colour in the table's output colour space.
+std::array<std::uint8_t, 3> LutBytes(const YCBCR_T& color, COLOR_SPACE_T space) {
+    std::array<std::uint8_t, 3> bytes{};
+    if (space == COLOR_SPACE_YCBCR601) {
+        std::memcpy(bytes.data(), &color, 3);
+    } else if (space == COLOR_SPACE_YCBCR_JFIF) {
+        YCBCR_T full{};
+        ConvertYCBCRtoYCBCR(&color, &full, COLOR_SPACE_YCBCR601, COLOR_SPACE_YCBCR_JFIF);
+        std::memcpy(bytes.data(), &full, 3);
+    } else {
+        RGB_T rgb{};
+        ConvertYCBCRtoRGB(&color, &rgb, COLOR_SPACE_YCBCR601);
+        std::memcpy(bytes.data(), &rgb, 3);
+    }
+    return bytes;
+}
+
+bool SameColor(const YCBCR_T& a, const YCBCR_T& b) {
+    return a.Y == b.Y && a.Cb == b.Cb && a.Cr == b.Cr;
+}
 
 }  // namespace
 
@@ -44,19 +66,8 @@ RESULT CColorTable::WriteYCbCr601ToLUT(unsigned level, std::uint8_t y, std::uint
     if (at + 3 > mLut.size()) {
         return ERR_OUT_OF_RANGE;
     }
-    std::uint8_t* entry = mLut.data() + at;
-    const YCBCR_T color{y, cb, cr};
-    if (mColorSpace == COLOR_SPACE_YCBCR601) {
-        std::memcpy(entry, &color, 3);
-    } else if (mColorSpace == COLOR_SPACE_YCBCR_JFIF) {
-        YCBCR_T full{};
-        ConvertYCBCRtoYCBCR(&color, &full, COLOR_SPACE_YCBCR601, COLOR_SPACE_YCBCR_JFIF);
-        std::memcpy(entry, &full, 3);
-    } else {
-        RGB_T rgb{};
-        ConvertYCBCRtoRGB(&color, &rgb, COLOR_SPACE_YCBCR601);
-        std::memcpy(entry, &rgb, 3);
-    }
+    const std::array<std::uint8_t, 3> bytes = LutBytes(YCBCR_T{y, cb, cr}, mColorSpace);
+    std::memcpy(mLut.data() + at, bytes.data(), bytes.size());
     return RES_OK;
 }
 
@@ -65,9 +76,22 @@ void CColorTable::FillLut(std::uint32_t a, std::uint32_t b, ColorOf colorOf) {
     // The end is exclusive, except that a range reaching the top of the signal also holds 65535.
     const std::uint64_t end = b >= kTopSignal ? std::uint64_t{kTopSignal} + 1 : b;
     const std::uint64_t step = std::uint64_t{1} << mShift;
+    // Neighbouring levels mostly share their colour: it is converted once per run, not once per entry.
+    YCBCR_T previous{};
+    std::array<std::uint8_t, 3> bytes{};
+    bool converted = false;
     for (std::uint64_t v = a; v < end; v += step) {
+        const std::size_t at = 3 * static_cast<std::size_t>(v >> mShift);
+        if (at + 3 > mLut.size()) {
+            return;
+        }
         const YCBCR_T c = colorOf(static_cast<std::uint32_t>(v));
-        WriteYCbCr601ToLUT(static_cast<unsigned>(v), c.Y, c.Cb, c.Cr);
+        if (!converted || !SameColor(c, previous)) {
+            bytes = LutBytes(c, mColorSpace);
+            previous = c;
+            converted = true;
+        }
+        std::memcpy(mLut.data() + at, bytes.data(), bytes.size());
     }
 }
 
