@@ -1,6 +1,8 @@
 #include <imagefile/radiometry/image_colorizer.h>
 
+#include <imagefile/pixel_transform.h>
 #include <vexo/platform/syslog.h>
+#include <vexo/resource_value.h>
 
 #include <algorithm>
 #include <cmath>
@@ -98,6 +100,46 @@ GEOMETRIC_INFO_T* OutputImage(GEOMETRIC_INFO_T* out, unsigned W, unsigned H) {
     return AllocColorizerImage(W, H, 3);
 }
 
+// The IR image enlarged to width x height by RescaleImage, into reuse when that has the size, else into a new
+// image set in made (the caller's to free). A foreign-order image is brought to host order first.
+RESULT EnlargeIR(const ImageView& ir, unsigned width, unsigned height, GEOMETRIC_INFO_T* reuse,
+                 GEOMETRIC_INFO_T*& result, OwnedImage& made, COLOR_SPACE_T colorSpace) {
+    const std::size_t count = std::size_t{ir.info.imageWidth} * ir.info.imageHeight;
+    const std::size_t sourceBytes = kGeometricInfoSize + 2 * count;
+    std::vector<std::uint8_t> host;
+    const std::uint8_t* source = ir.pixels - kGeometricInfoSize;
+    if (ir.swapped) {
+        host.resize(sourceBytes);
+        std::memcpy(host.data(), &ir.info, kGeometricInfoSize);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint16_t signal = colorizer::Signal(ir, i);
+            std::memcpy(host.data() + kGeometricInfoSize + 2 * i, &signal, 2);
+        }
+        source = host.data();
+    }
+    GEOMETRIC_INFO_T* target = reuse;
+    if (target == nullptr || target->imageWidth != width || target->imageHeight != height ||
+        target->pixelSize != 2) {
+        made.reset(AllocColorizerImage(width, height, 2));
+        if (!made) {
+            return ERR_OUT_OF_MEMORY;
+        }
+        target = made.get();
+    }
+    // Both values refer to the bytes in place: RescaleImage writes into the target it finds large enough.
+    const CResourceValue in(reinterpret_cast<const char*>(source), static_cast<unsigned>(sourceBytes),
+                            CResourceValue::COPY_REFERENCE, CResourceValue::HINT_NONE);
+    CResourceValue out(reinterpret_cast<const char*>(target), static_cast<unsigned>(PixelBlockBytes(*target)),
+                       CResourceValue::COPY_REFERENCE, CResourceValue::HINT_NONE);
+    const RESULT rescaled = RescaleImage(in, width, height, out, nullptr, nullptr, nullptr, colorSpace);
+    if (Failed(rescaled)) {
+        made.reset();
+        return rescaled;
+    }
+    result = target;
+    return RES_OK;
+}
+
 }  // namespace
 
 void CImageColorizer::ApplyOverlayCode(std::uint8_t code, std::uint8_t* pixel) const {
@@ -173,7 +215,6 @@ RESULT CImageColorizer::ConvertIR(const GEOMETRIC_INFO_T* irBlock, unsigned irLe
                                   const GEOMETRIC_INFO_T* overlay, unsigned overlayLen, unsigned firstColumn,
                                   unsigned firstRow, CVexoRect& crop, GEOMETRIC_INFO_T** out,
                                   GEOMETRIC_INFO_T** scaledOut, GEOMETRIC_INFO_T** rotatedOut) const {
-    (void)scaledOut;
     if (out == nullptr) {
         return ERR_BAD_POINTER;
     }
@@ -186,8 +227,8 @@ RESULT CImageColorizer::ConvertIR(const GEOMETRIC_INFO_T* irBlock, unsigned irLe
         ir.info.imageHeight == 0) {
         return BadData(__PRETTY_FUNCTION__, this, "IR image");
     }
-    const unsigned irW = ir.info.imageWidth;
-    const unsigned irH = ir.info.imageHeight;
+    unsigned irW = ir.info.imageWidth;
+    unsigned irH = ir.info.imageHeight;
     const float zoom = mDispPar.zoomFactor > 1.0f ? mDispPar.zoomFactor : 1.0f;
     if (std::abs(mDispPar.xpanVal) > (irW - irW / zoom) / 2 ||
         std::abs(mDispPar.ypanVal) > (irH - irH / zoom) / 2) {
@@ -202,6 +243,36 @@ RESULT CImageColorizer::ConvertIR(const GEOMETRIC_INFO_T* irBlock, unsigned irLe
     if (fusion && (vis.info.imageWidth == 0 || vis.info.imageHeight == 0)) {
         return BadData(__PRETTY_FUNCTION__, this, "empty visual image");
     }
+    // A visual image finer than the IR one: the IR image is enlarged towards it first.
+    OwnedImage scaled;
+    GEOMETRIC_INFO_T* enlarged = nullptr;
+    if (fusion && std::abs(scale - 1.0f) < 0.00001f && (mAttr & kAttrEnlargeIR) != 0 &&
+        vis.info.imageWidth / fd.zoomFactor > irW) {
+        const bool toVisual = (mAttr & kAttrEnlargeToVisual) != 0;
+        const unsigned width = toVisual ? vis.info.imageWidth : unsigned(vis.info.imageWidth / fd.zoomFactor);
+        const unsigned height =
+            toVisual ? vis.info.imageHeight : unsigned(vis.info.imageHeight / fd.zoomFactor);
+        if (width != irW || height != irH) {
+            const RESULT result = EnlargeIR(ir, width, height, scaledOut != nullptr ? *scaledOut : nullptr,
+                                            enlarged, scaled, mColorSpace);
+            if (Failed(result)) {
+                SysLogExt::PrintF(2, "%s[%p]: RescaleImage to %ux%u: 0x%X", __PRETTY_FUNCTION__,
+                                  static_cast<const void*>(this), width, height, result);
+                return result;
+            }
+            scale = std::max(float(width) / irW, float(height) / irH);
+            ir = ViewOf(enlarged);
+            irW = width;
+            irH = height;
+        }
+    }
+    // On success the enlarged image goes to the caller when asked for (else it is freed).
+    const auto handOutScaled = [&] {
+        if (enlarged != nullptr && scaledOut != nullptr) {
+            *scaledOut = enlarged;
+            (void)scaled.release();
+        }
+    };
 
     ImageView ov;
     const bool useOverlay = overlay != nullptr && IsYCbCrOutput() &&
@@ -247,6 +318,7 @@ RESULT CImageColorizer::ConvertIR(const GEOMETRIC_INFO_T* irBlock, unsigned irLe
     *out = target;
     if (W != maxW || H != maxH) {
         ConvertLetterbox(ir.pixels, ir.info, ir.swapped, target);
+        handOutScaled();
         return RES_OK;
     }
 
@@ -273,6 +345,7 @@ RESULT CImageColorizer::ConvertIR(const GEOMETRIC_INFO_T* irBlock, unsigned irLe
             mColorTable.MapSignal(signal + std::size_t(y) * irW + left, dst + 3 * (std::size_t(y) * W + left),
                                   std::size_t(right - left + 1));
         }
+        handOutScaled();
         return RES_OK;
     }
 
@@ -431,6 +504,7 @@ RESULT CImageColorizer::ConvertIR(const GEOMETRIC_INFO_T* irBlock, unsigned irLe
     if (rotated && rotatedOut != nullptr) {
         *rotatedOut = rotated.release();
     }
+    handOutScaled();
     return RES_OK;
 }
 

@@ -1,5 +1,8 @@
 #include <imagefile/radiometry/image_colorizer.h>
 
+#include <imagefile/pixel_transform.h>
+#include <vexo/resource_value.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -67,7 +70,10 @@ struct TestSource : VEXO::IColorizerSource {
         block = {mask.data(), static_cast<unsigned>(mask.size())};
         return VEXO::RES_OK;
     }
-    ColorizerBlock GetIRPixels() const override { return {}; }
+    std::vector<unsigned char> irPixels;
+    ColorizerBlock GetIRPixels() const override {
+        return {irPixels.data(), static_cast<unsigned>(irPixels.size())};
+    }
     ColorizerBlock GetVisualPixels() const override { return {}; }
     bool GetMIsotherm(unsigned number, ColorizerIsotherm& isotherm) const override {
         if (number == 0 || number > isotherms.size()) {
@@ -201,13 +207,16 @@ unsigned Len(const std::vector<unsigned char>& block) {
     return static_cast<unsigned>(block.size());
 }
 
+const std::uint8_t* PixelOf(const GEOMETRIC_INFO_T* image, unsigned x, unsigned y) {
+    return reinterpret_cast<const std::uint8_t*>(image) + VEXO::kGeometricInfoSize +
+           3 * (std::size_t{y} * image->imageWidth + x);
+}
+
+// An output image the test owns.
 struct Output {
     GEOMETRIC_INFO_T* image = nullptr;
     ~Output() { VEXO::FreeColorizerImage(image); }
-    const std::uint8_t* Pixel(unsigned x, unsigned y) const {
-        return reinterpret_cast<const std::uint8_t*>(image) + VEXO::kGeometricInfoSize +
-               3 * (std::size_t{y} * image->imageWidth + x);
-    }
+    const std::uint8_t* Pixel(unsigned x, unsigned y) const { return PixelOf(image, x, y); }
 };
 
 std::uint16_t SignalAt(const std::vector<unsigned char>& frame, unsigned x, unsigned y) {
@@ -406,6 +415,136 @@ TEST(ImageColorizerConvert, VisualZoomIsBounded) {
         } else {
             EXPECT_EQ(std::memcmp(out.Pixel(0, 0), "\x00\x80\x80", 3), 0);
         }
+    }
+}
+
+using VEXO::CColorizerPixels;
+
+TEST(ImageColorizerPixels, OutputOptionsAndReuse) {
+    TestSource source;
+    source.irPixels = IRFrame(32, 24);
+    CImageColorizer colorizer(&source, nullptr, 0, COLOR_SPACE_YCBCR601, 0, false);
+    CColorizerPixels pixels(&source, nullptr, 0, 0, 0);
+    EXPECT_EQ(pixels.GetColorizedImage(CColorizerPixels::OUTPUT_COPY), nullptr);
+    ASSERT_EQ(colorizer.Convert(&pixels), VEXO::RES_OK);
+    GEOMETRIC_INFO_T* first = pixels.GetColorizedImage(CColorizerPixels::OUTPUT_KEEP);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->imageWidth, 32);
+    ExpectLut(colorizer, SignalAt(source.irPixels, 7, 5), PixelOf(first, 7, 5));
+    // Another conversion writes a new image unless the bundle is told to write over its own.
+    ASSERT_EQ(colorizer.Convert(&pixels), VEXO::RES_OK);
+    GEOMETRIC_INFO_T* second = pixels.GetColorizedImage(CColorizerPixels::OUTPUT_KEEP);
+    pixels.SetPixelMask(CColorizerPixels::kDefaultPixelMask | CColorizerPixels::kMaskReuseOutput);
+    ASSERT_EQ(colorizer.Convert(&pixels), VEXO::RES_OK);
+    EXPECT_EQ(pixels.GetColorizedImage(CColorizerPixels::OUTPUT_KEEP), second);
+
+    Output copy{pixels.GetColorizedImage(CColorizerPixels::OUTPUT_COPY)};
+    ASSERT_NE(copy.image, second);
+    EXPECT_EQ(std::memcmp(copy.image, second, VEXO::kGeometricInfoSize + 3u * 32 * 24), 0);
+    Output taken{pixels.GetColorizedImage(CColorizerPixels::OUTPUT_HAND_OVER)};
+    EXPECT_EQ(taken.image, second);
+    EXPECT_EQ(pixels.GetColorizedImage(CColorizerPixels::OUTPUT_KEEP), nullptr);
+    EXPECT_EQ(colorizer.Convert(&pixels, nullptr), VEXO::ERR_UNSUPPORTED);
+}
+
+TEST(ImageColorizerPixels, PixelMaskChoosesTheInput) {
+    TestSource source;
+    CImageColorizer colorizer(&source, nullptr, 0, COLOR_SPACE_YCBCR601, 0, false);
+    std::vector<unsigned char> frame = IRFrame(16, 8);
+    std::vector<unsigned char> visual = VisualFrame(16, 8);
+    const struct {
+        bool ir, vis;
+        unsigned mask;
+        VEXO::RESULT result;
+        bool thermal;
+    } cases[] = {
+        {true, true, 3, VEXO::RES_OK, true},        {true, true, 2, VEXO::RES_OK, false},
+        {false, true, 3, VEXO::RES_OK, false},      {true, false, 2, VEXO::ERR_BAD_DATA, false},
+        {true, true, 0, VEXO::ERR_BAD_DATA, false}, {false, false, 3, VEXO::ERR_BAD_DATA, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.ir << c.vis << c.mask);
+        CColorizerPixels pixels(c.ir ? G(frame) : nullptr, c.ir ? Len(frame) : 0, c.vis ? G(visual) : nullptr,
+                                c.vis ? Len(visual) : 0, nullptr, 0, 0, 0);
+        pixels.SetPixelMask(c.mask);
+        ASSERT_EQ(colorizer.Convert(&pixels), c.result);
+        const Output out{pixels.GetColorizedImage(CColorizerPixels::OUTPUT_HAND_OVER)};
+        if (c.result != VEXO::RES_OK) {
+            EXPECT_EQ(out.image, nullptr);
+        } else if (c.thermal) {
+            ExpectLut(colorizer, SignalAt(frame, 9, 3), out.Pixel(9, 3));
+        } else {
+            EXPECT_EQ(std::memcmp(out.Pixel(9, 3), visual.data() + 32 + 3 * (3 * 16 + 9), 3), 0);
+        }
+    }
+}
+
+std::vector<unsigned char> Swapped(const std::vector<unsigned char>& block) {
+    std::vector<unsigned char> foreign = block;
+    for (std::size_t i = 0; i < foreign.size(); i += 2) {
+        std::swap(foreign[i], foreign[i + 1]);
+    }
+    return foreign;
+}
+
+TEST(ImageColorizerPixels, IRImageEnlargedTowardsTheVisual) {
+    std::vector<unsigned char> frame = IRFrame(16, 8);
+    std::vector<unsigned char> visual = VisualFrame(64, 32);
+    const struct {
+        unsigned attr;
+        float zoom;
+        bool foreign;
+        unsigned W, H;  // 0: not enlarged
+    } cases[] = {
+        {0x10, 2.0f, false, 32, 16}, {0x30, 2.0f, false, 64, 32},
+        {0x10, 2.0f, true, 32, 16},  {0x10, 4.0f, false, 0, 0},  // 64 / 4 is not wider than 16
+        {0x20, 2.0f, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.attr << " " << c.zoom << " " << c.foreign);
+        TestSource source;
+        source.fusion.fusionMode = 1;
+        source.fusion.zoomFactor = c.zoom;
+        source.fusion.useBlending = 1;
+        source.fusion.blend = 1.0f;  // thermal colours only
+        CImageColorizer colorizer(&source, nullptr, 0, COLOR_SPACE_YCBCR601, c.attr, false);
+        const std::vector<unsigned char> ir = c.foreign ? Swapped(frame) : frame;
+        CColorizerPixels pixels(G(ir), Len(ir), G(visual), Len(visual), nullptr, 0, 0, 0);
+        ASSERT_EQ(colorizer.Convert(&pixels), VEXO::RES_OK);
+        const GEOMETRIC_INFO_T* scaled = pixels.GetScaledImage();
+        const GEOMETRIC_INFO_T* out = pixels.GetColorizedImage(CColorizerPixels::OUTPUT_KEEP);
+        if (c.W == 0) {
+            EXPECT_EQ(scaled, nullptr);
+            EXPECT_EQ(out->imageWidth, 16);
+            continue;
+        }
+        ASSERT_NE(scaled, nullptr);
+        ASSERT_EQ(scaled->imageWidth, c.W);
+        ASSERT_EQ(scaled->imageHeight, c.H);
+        // The enlargement is RescaleImage's of the host-order frame, coloured pixel for pixel.
+        const VEXO::CResourceValue frameValue(reinterpret_cast<const char*>(frame.data()), Len(frame),
+                                              VEXO::CResourceValue::COPY_REFERENCE,
+                                              VEXO::CResourceValue::HINT_NONE);
+        VEXO::CResourceValue expected(nullptr, 0, VEXO::CResourceValue::COPY_REFERENCE,
+                                      VEXO::CResourceValue::HINT_NONE);
+        ASSERT_EQ(
+            RescaleImage(frameValue, c.W, c.H, expected, nullptr, nullptr, nullptr, COLOR_SPACE_YCBCR601),
+            VEXO::RES_OK);
+        char* bytes = nullptr;
+        unsigned size = 0;
+        unsigned revision = 0;
+        ASSERT_EQ(expected.GetTransparent(&bytes, size, revision, VEXO::CResourceValue::COPY_REFERENCE),
+                  VEXO::RES_OK);
+        ASSERT_EQ(size, VEXO::kGeometricInfoSize + 2u * c.W * c.H);
+        EXPECT_EQ(std::memcmp(scaled + 1, bytes + VEXO::kGeometricInfoSize, 2u * c.W * c.H), 0);
+        ASSERT_EQ(out->imageWidth, c.W);
+        ASSERT_EQ(out->imageHeight, c.H);
+        std::uint16_t signal;
+        std::memcpy(&signal, bytes + VEXO::kGeometricInfoSize + 2 * (5 * c.W + 21), 2);
+        ExpectLut(colorizer, signal, PixelOf(out, 21, 5));
+        // The next conversion works on the kept enlargement and makes no other.
+        ASSERT_EQ(colorizer.Convert(&pixels), VEXO::RES_OK);
+        EXPECT_EQ(pixels.GetScaledImage(), scaled);
     }
 }
 
