@@ -1,11 +1,14 @@
 #include <imagefile/radiometry/image_colorizer.h>
 
+#include <imagefile/pixel_codecs.h>
 #include <imagefile/pixel_transform.h>
 #include <vexo/resource_value.h>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -56,8 +59,14 @@ struct TestSource : VEXO::IColorizerSource {
     const PALETTE_DATA_T* GetPaletteData() const override { return &palette; }
     const YCBCR_T* GetPaletteColors() const override { return ramp.data(); }
     const unsigned char* GetJPEGMetaData() const override { return nullptr; }
-    const unsigned char* GetIROverlayRecord() const override { return nullptr; }
-    ColorizerBlock GetIROverlayPixels() const override { return {}; }
+    OVERLAY_RECORD_T irOverlayRecord{};
+    std::vector<unsigned char> irOverlay;  // header and PNG stream
+    const unsigned char* GetIROverlayRecord() const override {
+        return irOverlay.empty() ? nullptr : reinterpret_cast<const unsigned char*>(&irOverlayRecord);
+    }
+    ColorizerBlock GetIROverlayPixels() const override {
+        return {irOverlay.data(), static_cast<unsigned>(irOverlay.size())};
+    }
     const unsigned char* GetVisualOverlayRecord() const override { return nullptr; }
     ColorizerBlock GetVisualOverlayPixels() const override { return {}; }
     const unsigned char* GetAltColorScheme() const override {
@@ -546,6 +555,151 @@ TEST(ImageColorizerPixels, IRImageEnlargedTowardsTheVisual) {
         ASSERT_EQ(colorizer.Convert(&pixels), VEXO::RES_OK);
         EXPECT_EQ(pixels.GetScaledImage(), scaled);
     }
+}
+
+// An RGBA overlay as stored: its header and the PNG stream of its pixels.
+std::vector<unsigned char> PngOverlay(const std::vector<unsigned char>& block) {
+    const GEOMETRIC_INFO_T* info = G(block);
+    std::vector<unsigned char> stored(block.begin(), block.begin() + VEXO::kGeometricInfoSize);
+    std::vector<unsigned char> stream(block.size() + 1024);
+    unsigned length = static_cast<unsigned>(stream.size());
+    VEXO::CPNGcompress png;
+    EXPECT_EQ(png.Compress(block.data() + VEXO::kGeometricInfoSize, info->imageWidth, info->imageHeight, 32,
+                           stream.data(), &length),
+              VEXO::RES_OK);
+    stored.insert(stored.end(), stream.begin(), stream.begin() + length);
+    return stored;
+}
+
+// Features that change single pixels of a thermal frame: the colour at one pixel they touch and at one
+// they leave.
+TEST(ImageColorizerConvert, MaskIROverlayAndPictureInPicture) {
+    using Color = std::array<std::uint8_t, 3>;
+    std::vector<unsigned char> frame = IRFrame(16, 8);
+    std::vector<unsigned char> visual = VisualFrame(16, 8);
+    const auto lut = [&](const CImageColorizer& c, unsigned x, unsigned y) {
+        const std::uint8_t* e = c.GetColorTable().GetLut() + 3 * SignalAt(frame, x, y);
+        return Color{e[0], e[1], e[2]};
+    };
+    const auto visualAt = [&](const CImageColorizer&, unsigned x, unsigned y) {
+        const unsigned char* v = visual.data() + VEXO::kGeometricInfoSize + 3 * (y * 16 + x);
+        return Color{v[0], v[1], v[2]};
+    };
+    using Expect = std::function<Color(const CImageColorizer&, unsigned, unsigned)>;
+    const struct {
+        const char* name;
+        COLOR_SPACE_T space;
+        std::function<void(TestSource&)> setup;
+        bool withVisual;
+        Expect touched;  // at (3, 2)
+        Expect left;     // at (12, 6)
+    } cases[] = {
+        {"colour mask", COLOR_SPACE_YCBCR601,
+         [](TestSource& s) {
+             s.altScheme.visible = 1;
+             s.altScheme.type = 1;
+             s.altScheme.color = 2;
+             s.altScheme.pres = s.pres;
+             s.mask = Block(16, 8, 1);
+             s.mask[VEXO::kGeometricInfoSize + 2 * 16 + 3] = 1;
+         },
+         false,
+         [&](const CImageColorizer& c, unsigned x, unsigned y) {
+             const std::uint8_t* e = c.GetAltColorTable().GetLut() + 3 * SignalAt(frame, x, y);
+             return Color{e[0], e[1], e[2]};
+         },
+         lut},
+        {"IR overlay", COLOR_SPACE_RGB,
+         [](TestSource& s) {
+             std::vector<unsigned char> rgba = Block(16, 8, 4);
+             std::memcpy(&rgba[VEXO::kGeometricInfoSize + 4 * (2 * 16 + 3)], "\xC8\x64\x32\xFF", 4);
+             s.irOverlay = PngOverlay(rgba);
+             s.irOverlayRecord = {1, 1, 1, {}};
+         },
+         false,
+         [](const CImageColorizer&, unsigned, unsigned) {
+             return Color{199, 99, 49};
+         },
+         // Alpha 0 still weighs the colour by 255 / 256.
+         [&](const CImageColorizer& c, unsigned x, unsigned y) {
+             Color e = lut(c, x, y);
+             for (auto& b : e) {
+                 b = static_cast<std::uint8_t>(b * 255 >> 8);
+             }
+             return e;
+         }},
+        {"picture in picture", COLOR_SPACE_YCBCR601,
+         [](TestSource& s) {
+             s.fusion.fusionMode = 2;
+             s.fusion.zoomFactor = 1.0f;
+             s.fusion.firstFusionX = 2;
+             s.fusion.lastFusionX = 11;
+             s.fusion.firstFusionY = 1;
+             s.fusion.lastFusionY = 5;
+         },
+         true, lut, visualAt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSource source;
+        c.setup(source);
+        CImageColorizer colorizer(&source, nullptr, 0, c.space, 0, false);
+        Output out;
+        ASSERT_EQ(colorizer.Convert(G(frame), Len(frame), c.withVisual ? G(visual) : nullptr,
+                                    c.withVisual ? Len(visual) : 0, nullptr, 0, &out.image, 0, 0),
+                  VEXO::RES_OK);
+        const Color touched = c.touched(colorizer, 3, 2);
+        const Color left = c.left(colorizer, 12, 6);
+        EXPECT_EQ(std::memcmp(out.Pixel(3, 2), touched.data(), 3), 0);
+        EXPECT_EQ(std::memcmp(out.Pixel(12, 6), left.data(), 3), 0);
+        EXPECT_NE(touched, left);
+    }
+}
+
+TEST(ImageColorizerConvert, RotateImage) {
+    TestSource source;
+    CImageColorizer colorizer(&source, nullptr, 0, COLOR_SPACE_YCBCR601, 0, false);
+    // Rows of one value each: unturned, a pan moves whole rows.
+    std::vector<unsigned char> rows = Block(32, 32, 3);
+    for (std::size_t i = 0; i < 32u * 32; ++i) {
+        std::memset(&rows[VEXO::kGeometricInfoSize + 3 * i], static_cast<int>(10 + 4 * (i / 32)), 3);
+    }
+    for (const int pan : {0, 3}) {
+        Output out{VEXO::AllocColorizerImage(32, 32, 3)};
+        colorizer.RotateImage(G(rows), 1.0f, 0.0f, 0, pan, out.image);
+        EXPECT_EQ(out.Pixel(7, 9)[0], 10 + 4 * (9 + pan)) << pan;
+        // The last source column has no right neighbour: not written.
+        EXPECT_EQ(out.Pixel(31 - 0, 9)[0], 0) << pan;
+    }
+    // Turned by 45 degrees at zoom 1 the corners fall outside the source; at zoom 2 nothing does.
+    std::vector<unsigned char> flat = Block(32, 32, 3);
+    std::memset(flat.data() + VEXO::kGeometricInfoSize, 90, 32 * 32 * 3);
+    for (const float zoom : {1.0f, 2.0f}) {
+        Output out{VEXO::AllocColorizerImage(32, 32, 3)};
+        colorizer.RotateImage(G(flat), zoom, 45.0f, 0, 0, out.image);
+        EXPECT_EQ(out.Pixel(16, 16)[0], 90) << zoom;
+        EXPECT_EQ(out.Pixel(0, 0)[0], zoom == 1.0f ? 0 : 90) << zoom;
+    }
+}
+
+TEST(ImageColorizerPixels, RotatedVisualIsKept) {
+    JpegMetaSource source;
+    source.Zoom(2.0f, 0, 0);
+    const float angle = 45.0f;
+    std::memcpy(source.meta + 132, &angle, 4);
+    CImageColorizer colorizer(&source, nullptr, 0, COLOR_SPACE_YCBCR601, CImageColorizer::kAttrRotateVisual,
+                              false);
+    std::vector<unsigned char> visual = Block(32, 24, 3);
+    std::memset(visual.data() + VEXO::kGeometricInfoSize, 90, 32 * 24 * 3);
+    CColorizerPixels pixels(nullptr, 0, G(visual), Len(visual), nullptr, 0, 0, 0);
+    ASSERT_EQ(colorizer.Convert(&pixels), VEXO::RES_OK);
+    const GEOMETRIC_INFO_T* rotated = pixels.GetRotatedImage();
+    ASSERT_NE(rotated, nullptr);
+    EXPECT_EQ(rotated->imageWidth, 32);
+    EXPECT_EQ(PixelOf(pixels.GetColorizedImage(CColorizerPixels::OUTPUT_KEEP), 0, 0)[0], 90);
+    // The kept rotation is the input from now on: not turned again.
+    ASSERT_EQ(colorizer.Convert(&pixels), VEXO::RES_OK);
+    EXPECT_EQ(pixels.GetRotatedImage(), rotated);
 }
 
 }  // namespace
