@@ -69,29 +69,6 @@ std::uint8_t Limit(int value, int low, int high) {
     return static_cast<std::uint8_t>(std::clamp(value, low, high));
 }
 
-// Output size: the requested geometry or the input's, raised by the overlays; a zero side follows the input's
-// aspect.
-void OutputSize(const GEOMETRIC_INFO_T& geom, const GEOMETRIC_INFO_T& input, const ImageView* a,
-                const ImageView* b, unsigned& W, unsigned& H) {
-    W = geom.imageWidth;
-    H = geom.imageHeight;
-    if (W == 0 && H == 0) {
-        W = input.imageWidth;
-        H = input.imageHeight;
-    }
-    for (const ImageView* v : {a, b}) {
-        if (v != nullptr) {
-            W = std::max<unsigned>(W, v->info.imageWidth);
-            H = std::max<unsigned>(H, v->info.imageHeight);
-        }
-    }
-    if (W == 0 && H != 0) {
-        W = input.imageWidth * H / input.imageHeight;
-    } else if (H == 0 && W != 0) {
-        H = input.imageHeight * W / input.imageWidth;
-    }
-}
-
 // *out when it fits, else a new image the caller owns.
 GEOMETRIC_INFO_T* OutputImage(GEOMETRIC_INFO_T* out, unsigned W, unsigned H) {
     if (out != nullptr && out->imageWidth == W && out->imageHeight == H && out->pixelSize == 3) {
@@ -141,6 +118,55 @@ RESULT EnlargeIR(const ImageView& ir, unsigned width, unsigned height, GEOMETRIC
 }
 
 }  // namespace
+
+// The overlays an output is laid under, and its size.
+struct CImageColorizer::Plan {
+    ImageView
+        overlay;     // code image (Y: 0 transparent, 1 brighten, 2 darken, above opaque); YCbCr output only
+    ImageView rgba;  // the IR or the visual overlay
+    bool useOverlay = false;
+    bool useRGBA = false;
+    unsigned W = 0;
+    unsigned H = 0;
+    unsigned largestW = 0;  // of the input and the overlays used
+    unsigned largestH = 0;
+};
+
+bool CImageColorizer::PlanOutput(const GEOMETRIC_INFO_T& input, const GEOMETRIC_INFO_T* overlay,
+                                 unsigned overlayLen, const std::vector<std::uint8_t>& rgba,
+                                 const OVERLAY_RECORD_T& rgbaHeader, Plan& plan) const {
+    plan.useOverlay = overlay != nullptr && IsYCbCrOutput() &&
+                      colorizer::ReadImage(overlay, overlayLen, 3, plan.overlay) == RES_OK &&
+                      plan.overlay.info.imageWidth != 0 && plan.overlay.info.imageHeight != 0;
+    plan.useRGBA = !rgba.empty() && rgbaHeader.visible != 0;
+    if (plan.useRGBA) {
+        plan.rgba = ViewOf(rgba);
+    }
+    // The requested geometry or the input's, raised by the overlays; a zero side follows the input's aspect.
+    plan.W = mGeomInfo.imageWidth;
+    plan.H = mGeomInfo.imageHeight;
+    if (plan.W == 0 && plan.H == 0) {
+        plan.W = input.imageWidth;
+        plan.H = input.imageHeight;
+    }
+    plan.largestW = input.imageWidth;
+    plan.largestH = input.imageHeight;
+    for (const ImageView* v :
+         {plan.useOverlay ? &plan.overlay : nullptr, plan.useRGBA ? &plan.rgba : nullptr}) {
+        if (v != nullptr) {
+            plan.W = std::max<unsigned>(plan.W, v->info.imageWidth);
+            plan.H = std::max<unsigned>(plan.H, v->info.imageHeight);
+            plan.largestW = std::max<unsigned>(plan.largestW, v->info.imageWidth);
+            plan.largestH = std::max<unsigned>(plan.largestH, v->info.imageHeight);
+        }
+    }
+    if (plan.W == 0 && plan.H != 0) {
+        plan.W = input.imageWidth * plan.H / input.imageHeight;
+    } else if (plan.H == 0 && plan.W != 0) {
+        plan.H = input.imageHeight * plan.W / input.imageWidth;
+    }
+    return plan.W != 0 && plan.H != 0 && plan.W <= 0xFFFF && plan.H <= 0xFFFF;
+}
 
 void CImageColorizer::ApplyOverlayCode(std::uint8_t code, std::uint8_t* pixel) const {
     const bool full = mColorSpace == COLOR_SPACE_YCBCR_JFIF;
@@ -274,27 +300,23 @@ RESULT CImageColorizer::ConvertIR(const GEOMETRIC_INFO_T* irBlock, unsigned irLe
         }
     };
 
-    ImageView ov;
-    const bool useOverlay = overlay != nullptr && IsYCbCrOutput() &&
-                            colorizer::ReadImage(overlay, overlayLen, 3, ov) == RES_OK &&
-                            ov.info.imageWidth != 0 && ov.info.imageHeight != 0;
-    ImageView irOv;
-    const bool useIROverlay = !mIROverlay.empty() && mIROverlayHeader.visible != 0;
-    if (useIROverlay) {
-        irOv = ViewOf(mIROverlay);
-    }
+    Plan plan;
+    const bool sized = PlanOutput(ir.info, overlay, overlayLen, mIROverlay, mIROverlayHeader, plan);
+    const ImageView& ov = plan.overlay;
+    const bool useOverlay = plan.useOverlay;
+    const ImageView& irOv = plan.rgba;
+    const bool useIROverlay = plan.useRGBA;
     ImageView mask;
     bool useMask = false;
     if (!mColorMask.empty() && mAltColorScheme.visible != 0 && mAltTableBuilt) {
         mask = ViewOf(mColorMask);
         useMask = mask.info.pixelSize == 1 && mask.info.imageWidth == irW && mask.info.imageHeight == irH;
     }
-    unsigned W = 0;
-    unsigned H = 0;
-    OutputSize(mGeomInfo, ir.info, useOverlay ? &ov : nullptr, useIROverlay ? &irOv : nullptr, W, H);
-    if (W == 0 || H == 0 || W > 0xFFFF || H > 0xFFFF) {
+    if (!sized) {
         return BadData(__PRETTY_FUNCTION__, this, "output size");
     }
+    const unsigned W = plan.W;
+    const unsigned H = plan.H;
     double S = 1.0;
     if (useOverlay) {
         S = std::max(S, static_cast<double>(ov.info.imageWidth) / irW);
@@ -307,16 +329,8 @@ RESULT CImageColorizer::ConvertIR(const GEOMETRIC_INFO_T* irBlock, unsigned irLe
     if (target == nullptr) {
         return ERR_OUT_OF_MEMORY;
     }
-    unsigned maxW = irW;
-    unsigned maxH = irH;
-    for (const ImageView* v : {useOverlay ? &ov : nullptr, useIROverlay ? &irOv : nullptr}) {
-        if (v != nullptr) {
-            maxW = std::max<unsigned>(maxW, v->info.imageWidth);
-            maxH = std::max<unsigned>(maxH, v->info.imageHeight);
-        }
-    }
     *out = target;
-    if (W != maxW || H != maxH) {
+    if (W != plan.largestW || H != plan.largestH) {
         ConvertLetterbox(ir.pixels, ir.info, ir.swapped, target);
         handOutScaled();
         return RES_OK;
@@ -523,21 +537,16 @@ RESULT CImageColorizer::ConvertVisual(const GEOMETRIC_INFO_T* visual, unsigned v
         vis.info.imageHeight == 0) {
         return BadData(__PRETTY_FUNCTION__, this, "visual image");
     }
-    ImageView ov;
-    const bool useOverlay = overlay != nullptr && IsYCbCrOutput() &&
-                            colorizer::ReadImage(overlay, overlayLen, 3, ov) == RES_OK &&
-                            ov.info.imageWidth != 0 && ov.info.imageHeight != 0;
-    ImageView visOv;
-    const bool useVisOverlay = !mVisualOverlay.empty() && mVisualOverlayHeader.visible != 0;
-    if (useVisOverlay) {
-        visOv = ViewOf(mVisualOverlay);
-    }
-    unsigned W = 0;
-    unsigned H = 0;
-    OutputSize(mGeomInfo, vis.info, useOverlay ? &ov : nullptr, useVisOverlay ? &visOv : nullptr, W, H);
-    if (W == 0 || H == 0 || W > 0xFFFF || H > 0xFFFF) {
+    Plan plan;
+    if (!PlanOutput(vis.info, overlay, overlayLen, mVisualOverlay, mVisualOverlayHeader, plan)) {
         return BadData(__PRETTY_FUNCTION__, this, "output size");
     }
+    const ImageView& ov = plan.overlay;
+    const bool useOverlay = plan.useOverlay;
+    const ImageView& visOv = plan.rgba;
+    const bool useVisOverlay = plan.useRGBA;
+    const unsigned W = plan.W;
+    const unsigned H = plan.H;
 
     float zoomFactor = 0;
     std::int32_t hPan = 0;

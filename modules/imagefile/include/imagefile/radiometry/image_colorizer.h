@@ -217,6 +217,11 @@ public:
 
 private:
     struct Plan;
+    // Which overlays an output of input is laid under (the code image and the RGBA overlay given) and its
+    // size; false for an output of no or more than 65,535 columns or rows.
+    bool PlanOutput(const GEOMETRIC_INFO_T& input, const GEOMETRIC_INFO_T* overlay, unsigned overlayLen,
+                    const std::vector<std::uint8_t>& rgba, const OVERLAY_RECORD_T& rgbaHeader,
+                    Plan& plan) const;
     void InitRecords(const IColorizerSource& image, RESULT& result);
     void InitOverlays(const IColorizerSource& image);
     void InitColorMask(const IColorizerSource& image, unsigned shift);
