@@ -1,6 +1,8 @@
 #include <imagefile/radiometry/image_colorizer.h>
 
+#include <imagefile/pixel_transform.h>
 #include <vexo/platform/syslog.h>
+#include <vexo/resource_value.h>
 
 #include <algorithm>
 #include <cmath>
@@ -67,29 +69,6 @@ std::uint8_t Limit(int value, int low, int high) {
     return static_cast<std::uint8_t>(std::clamp(value, low, high));
 }
 
-// Output size: the requested geometry or the input's, raised by the overlays; a zero side follows the input's
-// aspect.
-void OutputSize(const GEOMETRIC_INFO_T& geom, const GEOMETRIC_INFO_T& input, const ImageView* a,
-                const ImageView* b, unsigned& W, unsigned& H) {
-    W = geom.imageWidth;
-    H = geom.imageHeight;
-    if (W == 0 && H == 0) {
-        W = input.imageWidth;
-        H = input.imageHeight;
-    }
-    for (const ImageView* v : {a, b}) {
-        if (v != nullptr) {
-            W = std::max<unsigned>(W, v->info.imageWidth);
-            H = std::max<unsigned>(H, v->info.imageHeight);
-        }
-    }
-    if (W == 0 && H != 0) {
-        W = input.imageWidth * H / input.imageHeight;
-    } else if (H == 0 && W != 0) {
-        H = input.imageHeight * W / input.imageWidth;
-    }
-}
-
 // *out when it fits, else a new image the caller owns.
 GEOMETRIC_INFO_T* OutputImage(GEOMETRIC_INFO_T* out, unsigned W, unsigned H) {
     if (out != nullptr && out->imageWidth == W && out->imageHeight == H && out->pixelSize == 3) {
@@ -98,7 +77,96 @@ GEOMETRIC_INFO_T* OutputImage(GEOMETRIC_INFO_T* out, unsigned W, unsigned H) {
     return AllocColorizerImage(W, H, 3);
 }
 
+// The IR image enlarged to width x height by RescaleImage, into reuse when that has the size, else into a new
+// image set in made (the caller's to free). A foreign-order image is brought to host order first.
+RESULT EnlargeIR(const ImageView& ir, unsigned width, unsigned height, GEOMETRIC_INFO_T* reuse,
+                 GEOMETRIC_INFO_T*& result, OwnedImage& made, COLOR_SPACE_T colorSpace) {
+    const std::size_t count = std::size_t{ir.info.imageWidth} * ir.info.imageHeight;
+    const std::size_t sourceBytes = kGeometricInfoSize + 2 * count;
+    std::vector<std::uint8_t> host;
+    const std::uint8_t* source = ir.pixels - kGeometricInfoSize;
+    if (ir.swapped) {
+        host.resize(sourceBytes);
+        std::memcpy(host.data(), &ir.info, kGeometricInfoSize);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint16_t signal = colorizer::Signal(ir, i);
+            std::memcpy(host.data() + kGeometricInfoSize + 2 * i, &signal, 2);
+        }
+        source = host.data();
+    }
+    GEOMETRIC_INFO_T* target = reuse;
+    if (target == nullptr || target->imageWidth != width || target->imageHeight != height ||
+        target->pixelSize != 2) {
+        made.reset(AllocColorizerImage(width, height, 2));
+        if (!made) {
+            return ERR_OUT_OF_MEMORY;
+        }
+        target = made.get();
+    }
+    // Both values refer to the bytes in place: RescaleImage writes into the target it finds large enough.
+    const CResourceValue in(reinterpret_cast<const char*>(source), static_cast<unsigned>(sourceBytes),
+                            CResourceValue::COPY_REFERENCE, CResourceValue::HINT_NONE);
+    CResourceValue out(reinterpret_cast<const char*>(target), static_cast<unsigned>(PixelBlockBytes(*target)),
+                       CResourceValue::COPY_REFERENCE, CResourceValue::HINT_NONE);
+    const RESULT rescaled = RescaleImage(in, width, height, out, nullptr, nullptr, nullptr, colorSpace);
+    if (Failed(rescaled)) {
+        made.reset();
+        return rescaled;
+    }
+    result = target;
+    return RES_OK;
+}
+
 }  // namespace
+
+// The overlays an output is laid under, and its size.
+struct CImageColorizer::Plan {
+    ImageView
+        overlay;     // code image (Y: 0 transparent, 1 brighten, 2 darken, above opaque); YCbCr output only
+    ImageView rgba;  // the IR or the visual overlay
+    bool useOverlay = false;
+    bool useRGBA = false;
+    unsigned W = 0;
+    unsigned H = 0;
+    unsigned largestW = 0;  // of the input and the overlays used
+    unsigned largestH = 0;
+};
+
+bool CImageColorizer::PlanOutput(const GEOMETRIC_INFO_T& input, const GEOMETRIC_INFO_T* overlay,
+                                 unsigned overlayLen, const std::vector<std::uint8_t>& rgba,
+                                 const OVERLAY_RECORD_T& rgbaHeader, Plan& plan) const {
+    plan.useOverlay = overlay != nullptr && IsYCbCrOutput() &&
+                      colorizer::ReadImage(overlay, overlayLen, 3, plan.overlay) == RES_OK &&
+                      plan.overlay.info.imageWidth != 0 && plan.overlay.info.imageHeight != 0;
+    plan.useRGBA = !rgba.empty() && rgbaHeader.visible != 0;
+    if (plan.useRGBA) {
+        plan.rgba = ViewOf(rgba);
+    }
+    // The requested geometry or the input's, raised by the overlays; a zero side follows the input's aspect.
+    plan.W = mGeomInfo.imageWidth;
+    plan.H = mGeomInfo.imageHeight;
+    if (plan.W == 0 && plan.H == 0) {
+        plan.W = input.imageWidth;
+        plan.H = input.imageHeight;
+    }
+    plan.largestW = input.imageWidth;
+    plan.largestH = input.imageHeight;
+    for (const ImageView* v :
+         {plan.useOverlay ? &plan.overlay : nullptr, plan.useRGBA ? &plan.rgba : nullptr}) {
+        if (v != nullptr) {
+            plan.W = std::max<unsigned>(plan.W, v->info.imageWidth);
+            plan.H = std::max<unsigned>(plan.H, v->info.imageHeight);
+            plan.largestW = std::max<unsigned>(plan.largestW, v->info.imageWidth);
+            plan.largestH = std::max<unsigned>(plan.largestH, v->info.imageHeight);
+        }
+    }
+    if (plan.W == 0 && plan.H != 0) {
+        plan.W = input.imageWidth * plan.H / input.imageHeight;
+    } else if (plan.H == 0 && plan.W != 0) {
+        plan.H = input.imageHeight * plan.W / input.imageWidth;
+    }
+    return plan.W != 0 && plan.H != 0 && plan.W <= 0xFFFF && plan.H <= 0xFFFF;
+}
 
 void CImageColorizer::ApplyOverlayCode(std::uint8_t code, std::uint8_t* pixel) const {
     const bool full = mColorSpace == COLOR_SPACE_YCBCR_JFIF;
@@ -173,7 +241,6 @@ RESULT CImageColorizer::ConvertIR(const GEOMETRIC_INFO_T* irBlock, unsigned irLe
                                   const GEOMETRIC_INFO_T* overlay, unsigned overlayLen, unsigned firstColumn,
                                   unsigned firstRow, CVexoRect& crop, GEOMETRIC_INFO_T** out,
                                   GEOMETRIC_INFO_T** scaledOut, GEOMETRIC_INFO_T** rotatedOut) const {
-    (void)scaledOut;
     if (out == nullptr) {
         return ERR_BAD_POINTER;
     }
@@ -186,8 +253,8 @@ RESULT CImageColorizer::ConvertIR(const GEOMETRIC_INFO_T* irBlock, unsigned irLe
         ir.info.imageHeight == 0) {
         return BadData(__PRETTY_FUNCTION__, this, "IR image");
     }
-    const unsigned irW = ir.info.imageWidth;
-    const unsigned irH = ir.info.imageHeight;
+    unsigned irW = ir.info.imageWidth;
+    unsigned irH = ir.info.imageHeight;
     const float zoom = mDispPar.zoomFactor > 1.0f ? mDispPar.zoomFactor : 1.0f;
     if (std::abs(mDispPar.xpanVal) > (irW - irW / zoom) / 2 ||
         std::abs(mDispPar.ypanVal) > (irH - irH / zoom) / 2) {
@@ -202,28 +269,54 @@ RESULT CImageColorizer::ConvertIR(const GEOMETRIC_INFO_T* irBlock, unsigned irLe
     if (fusion && (vis.info.imageWidth == 0 || vis.info.imageHeight == 0)) {
         return BadData(__PRETTY_FUNCTION__, this, "empty visual image");
     }
-
-    ImageView ov;
-    const bool useOverlay = overlay != nullptr && IsYCbCrOutput() &&
-                            colorizer::ReadImage(overlay, overlayLen, 3, ov) == RES_OK &&
-                            ov.info.imageWidth != 0 && ov.info.imageHeight != 0;
-    ImageView irOv;
-    const bool useIROverlay = !mIROverlay.empty() && mIROverlayHeader.visible != 0;
-    if (useIROverlay) {
-        irOv = ViewOf(mIROverlay);
+    // A visual image finer than the IR one: the IR image is enlarged towards it first.
+    OwnedImage scaled;
+    GEOMETRIC_INFO_T* enlarged = nullptr;
+    if (fusion && std::abs(scale - 1.0f) < 0.00001f && (mAttr & kAttrEnlargeIR) != 0 &&
+        vis.info.imageWidth / fd.zoomFactor > irW) {
+        const bool toVisual = (mAttr & kAttrEnlargeToVisual) != 0;
+        const unsigned width = toVisual ? vis.info.imageWidth : unsigned(vis.info.imageWidth / fd.zoomFactor);
+        const unsigned height =
+            toVisual ? vis.info.imageHeight : unsigned(vis.info.imageHeight / fd.zoomFactor);
+        if (width != irW || height != irH) {
+            const RESULT result = EnlargeIR(ir, width, height, scaledOut != nullptr ? *scaledOut : nullptr,
+                                            enlarged, scaled, mColorSpace);
+            if (Failed(result)) {
+                SysLogExt::PrintF(2, "%s[%p]: RescaleImage to %ux%u: 0x%X", __PRETTY_FUNCTION__,
+                                  static_cast<const void*>(this), width, height, result);
+                return result;
+            }
+            scale = std::max(float(width) / irW, float(height) / irH);
+            ir = ViewOf(enlarged);
+            irW = width;
+            irH = height;
+        }
     }
+    // On success the enlarged image goes to the caller when asked for (else it is freed).
+    const auto handOutScaled = [&] {
+        if (enlarged != nullptr && scaledOut != nullptr) {
+            *scaledOut = enlarged;
+            (void)scaled.release();
+        }
+    };
+
+    Plan plan;
+    const bool sized = PlanOutput(ir.info, overlay, overlayLen, mIROverlay, mIROverlayHeader, plan);
+    const ImageView& ov = plan.overlay;
+    const bool useOverlay = plan.useOverlay;
+    const ImageView& irOv = plan.rgba;
+    const bool useIROverlay = plan.useRGBA;
     ImageView mask;
     bool useMask = false;
     if (!mColorMask.empty() && mAltColorScheme.visible != 0 && mAltTableBuilt) {
         mask = ViewOf(mColorMask);
         useMask = mask.info.pixelSize == 1 && mask.info.imageWidth == irW && mask.info.imageHeight == irH;
     }
-    unsigned W = 0;
-    unsigned H = 0;
-    OutputSize(mGeomInfo, ir.info, useOverlay ? &ov : nullptr, useIROverlay ? &irOv : nullptr, W, H);
-    if (W == 0 || H == 0 || W > 0xFFFF || H > 0xFFFF) {
+    if (!sized) {
         return BadData(__PRETTY_FUNCTION__, this, "output size");
     }
+    const unsigned W = plan.W;
+    const unsigned H = plan.H;
     double S = 1.0;
     if (useOverlay) {
         S = std::max(S, static_cast<double>(ov.info.imageWidth) / irW);
@@ -236,17 +329,10 @@ RESULT CImageColorizer::ConvertIR(const GEOMETRIC_INFO_T* irBlock, unsigned irLe
     if (target == nullptr) {
         return ERR_OUT_OF_MEMORY;
     }
-    unsigned maxW = irW;
-    unsigned maxH = irH;
-    for (const ImageView* v : {useOverlay ? &ov : nullptr, useIROverlay ? &irOv : nullptr}) {
-        if (v != nullptr) {
-            maxW = std::max<unsigned>(maxW, v->info.imageWidth);
-            maxH = std::max<unsigned>(maxH, v->info.imageHeight);
-        }
-    }
     *out = target;
-    if (W != maxW || H != maxH) {
+    if (W != plan.largestW || H != plan.largestH) {
         ConvertLetterbox(ir.pixels, ir.info, ir.swapped, target);
+        handOutScaled();
         return RES_OK;
     }
 
@@ -273,6 +359,7 @@ RESULT CImageColorizer::ConvertIR(const GEOMETRIC_INFO_T* irBlock, unsigned irLe
             mColorTable.MapSignal(signal + std::size_t(y) * irW + left, dst + 3 * (std::size_t(y) * W + left),
                                   std::size_t(right - left + 1));
         }
+        handOutScaled();
         return RES_OK;
     }
 
@@ -431,6 +518,7 @@ RESULT CImageColorizer::ConvertIR(const GEOMETRIC_INFO_T* irBlock, unsigned irLe
     if (rotated && rotatedOut != nullptr) {
         *rotatedOut = rotated.release();
     }
+    handOutScaled();
     return RES_OK;
 }
 
@@ -449,21 +537,16 @@ RESULT CImageColorizer::ConvertVisual(const GEOMETRIC_INFO_T* visual, unsigned v
         vis.info.imageHeight == 0) {
         return BadData(__PRETTY_FUNCTION__, this, "visual image");
     }
-    ImageView ov;
-    const bool useOverlay = overlay != nullptr && IsYCbCrOutput() &&
-                            colorizer::ReadImage(overlay, overlayLen, 3, ov) == RES_OK &&
-                            ov.info.imageWidth != 0 && ov.info.imageHeight != 0;
-    ImageView visOv;
-    const bool useVisOverlay = !mVisualOverlay.empty() && mVisualOverlayHeader.visible != 0;
-    if (useVisOverlay) {
-        visOv = ViewOf(mVisualOverlay);
-    }
-    unsigned W = 0;
-    unsigned H = 0;
-    OutputSize(mGeomInfo, vis.info, useOverlay ? &ov : nullptr, useVisOverlay ? &visOv : nullptr, W, H);
-    if (W == 0 || H == 0 || W > 0xFFFF || H > 0xFFFF) {
+    Plan plan;
+    if (!PlanOutput(vis.info, overlay, overlayLen, mVisualOverlay, mVisualOverlayHeader, plan)) {
         return BadData(__PRETTY_FUNCTION__, this, "output size");
     }
+    const ImageView& ov = plan.overlay;
+    const bool useOverlay = plan.useOverlay;
+    const ImageView& visOv = plan.rgba;
+    const bool useVisOverlay = plan.useRGBA;
+    const unsigned W = plan.W;
+    const unsigned H = plan.H;
 
     float zoomFactor = 0;
     std::int32_t hPan = 0;

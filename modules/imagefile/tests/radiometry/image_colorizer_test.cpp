@@ -1,8 +1,14 @@
 #include <imagefile/radiometry/image_colorizer.h>
 
+#include <imagefile/pixel_codecs.h>
+#include <imagefile/pixel_transform.h>
+#include <vexo/resource_value.h>
+
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -53,8 +59,14 @@ struct TestSource : VEXO::IColorizerSource {
     const PALETTE_DATA_T* GetPaletteData() const override { return &palette; }
     const YCBCR_T* GetPaletteColors() const override { return ramp.data(); }
     const unsigned char* GetJPEGMetaData() const override { return nullptr; }
-    const unsigned char* GetIROverlayRecord() const override { return nullptr; }
-    ColorizerBlock GetIROverlayPixels() const override { return {}; }
+    OVERLAY_RECORD_T irOverlayRecord{};
+    std::vector<unsigned char> irOverlay;  // header and PNG stream
+    const unsigned char* GetIROverlayRecord() const override {
+        return irOverlay.empty() ? nullptr : reinterpret_cast<const unsigned char*>(&irOverlayRecord);
+    }
+    ColorizerBlock GetIROverlayPixels() const override {
+        return {irOverlay.data(), static_cast<unsigned>(irOverlay.size())};
+    }
     const unsigned char* GetVisualOverlayRecord() const override { return nullptr; }
     ColorizerBlock GetVisualOverlayPixels() const override { return {}; }
     const unsigned char* GetAltColorScheme() const override {
@@ -67,7 +79,10 @@ struct TestSource : VEXO::IColorizerSource {
         block = {mask.data(), static_cast<unsigned>(mask.size())};
         return VEXO::RES_OK;
     }
-    ColorizerBlock GetIRPixels() const override { return {}; }
+    std::vector<unsigned char> irPixels;
+    ColorizerBlock GetIRPixels() const override {
+        return {irPixels.data(), static_cast<unsigned>(irPixels.size())};
+    }
     ColorizerBlock GetVisualPixels() const override { return {}; }
     bool GetMIsotherm(unsigned number, ColorizerIsotherm& isotherm) const override {
         if (number == 0 || number > isotherms.size()) {
@@ -201,13 +216,16 @@ unsigned Len(const std::vector<unsigned char>& block) {
     return static_cast<unsigned>(block.size());
 }
 
+const std::uint8_t* PixelOf(const GEOMETRIC_INFO_T* image, unsigned x, unsigned y) {
+    return reinterpret_cast<const std::uint8_t*>(image) + VEXO::kGeometricInfoSize +
+           3 * (std::size_t{y} * image->imageWidth + x);
+}
+
+// An output image the test owns.
 struct Output {
     GEOMETRIC_INFO_T* image = nullptr;
     ~Output() { VEXO::FreeColorizerImage(image); }
-    const std::uint8_t* Pixel(unsigned x, unsigned y) const {
-        return reinterpret_cast<const std::uint8_t*>(image) + VEXO::kGeometricInfoSize +
-               3 * (std::size_t{y} * image->imageWidth + x);
-    }
+    const std::uint8_t* Pixel(unsigned x, unsigned y) const { return PixelOf(image, x, y); }
 };
 
 std::uint16_t SignalAt(const std::vector<unsigned char>& frame, unsigned x, unsigned y) {
@@ -407,6 +425,281 @@ TEST(ImageColorizerConvert, VisualZoomIsBounded) {
             EXPECT_EQ(std::memcmp(out.Pixel(0, 0), "\x00\x80\x80", 3), 0);
         }
     }
+}
+
+using VEXO::CColorizerPixels;
+
+TEST(ImageColorizerPixels, OutputOptionsAndReuse) {
+    TestSource source;
+    source.irPixels = IRFrame(32, 24);
+    CImageColorizer colorizer(&source, nullptr, 0, COLOR_SPACE_YCBCR601, 0, false);
+    CColorizerPixels pixels(&source, nullptr, 0, 0, 0);
+    EXPECT_EQ(pixels.GetColorizedImage(CColorizerPixels::OUTPUT_COPY), nullptr);
+    ASSERT_EQ(colorizer.Convert(&pixels), VEXO::RES_OK);
+    GEOMETRIC_INFO_T* first = pixels.GetColorizedImage(CColorizerPixels::OUTPUT_KEEP);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->imageWidth, 32);
+    ExpectLut(colorizer, SignalAt(source.irPixels, 7, 5), PixelOf(first, 7, 5));
+    // Another conversion writes a new image unless the bundle is told to write over its own.
+    ASSERT_EQ(colorizer.Convert(&pixels), VEXO::RES_OK);
+    GEOMETRIC_INFO_T* second = pixels.GetColorizedImage(CColorizerPixels::OUTPUT_KEEP);
+    pixels.SetPixelMask(CColorizerPixels::kDefaultPixelMask | CColorizerPixels::kMaskReuseOutput);
+    ASSERT_EQ(colorizer.Convert(&pixels), VEXO::RES_OK);
+    EXPECT_EQ(pixels.GetColorizedImage(CColorizerPixels::OUTPUT_KEEP), second);
+
+    Output copy{pixels.GetColorizedImage(CColorizerPixels::OUTPUT_COPY)};
+    ASSERT_NE(copy.image, second);
+    EXPECT_EQ(std::memcmp(copy.image, second, VEXO::kGeometricInfoSize + 3u * 32 * 24), 0);
+    Output taken{pixels.GetColorizedImage(CColorizerPixels::OUTPUT_HAND_OVER)};
+    EXPECT_EQ(taken.image, second);
+    EXPECT_EQ(pixels.GetColorizedImage(CColorizerPixels::OUTPUT_KEEP), nullptr);
+    EXPECT_EQ(colorizer.Convert(&pixels, nullptr), VEXO::ERR_UNSUPPORTED);
+}
+
+TEST(ImageColorizerPixels, PixelMaskChoosesTheInput) {
+    TestSource source;
+    CImageColorizer colorizer(&source, nullptr, 0, COLOR_SPACE_YCBCR601, 0, false);
+    std::vector<unsigned char> frame = IRFrame(16, 8);
+    std::vector<unsigned char> visual = VisualFrame(16, 8);
+    const struct {
+        bool ir, vis;
+        unsigned mask;
+        VEXO::RESULT result;
+        bool thermal;
+    } cases[] = {
+        {true, true, 3, VEXO::RES_OK, true},        {true, true, 2, VEXO::RES_OK, false},
+        {false, true, 3, VEXO::RES_OK, false},      {true, false, 2, VEXO::ERR_BAD_DATA, false},
+        {true, true, 0, VEXO::ERR_BAD_DATA, false}, {false, false, 3, VEXO::ERR_BAD_DATA, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.ir << c.vis << c.mask);
+        CColorizerPixels pixels(c.ir ? G(frame) : nullptr, c.ir ? Len(frame) : 0, c.vis ? G(visual) : nullptr,
+                                c.vis ? Len(visual) : 0, nullptr, 0, 0, 0);
+        pixels.SetPixelMask(c.mask);
+        ASSERT_EQ(colorizer.Convert(&pixels), c.result);
+        const Output out{pixels.GetColorizedImage(CColorizerPixels::OUTPUT_HAND_OVER)};
+        if (c.result != VEXO::RES_OK) {
+            EXPECT_EQ(out.image, nullptr);
+        } else if (c.thermal) {
+            ExpectLut(colorizer, SignalAt(frame, 9, 3), out.Pixel(9, 3));
+        } else {
+            EXPECT_EQ(std::memcmp(out.Pixel(9, 3), visual.data() + 32 + 3 * (3 * 16 + 9), 3), 0);
+        }
+    }
+}
+
+std::vector<unsigned char> Swapped(const std::vector<unsigned char>& block) {
+    std::vector<unsigned char> foreign = block;
+    for (std::size_t i = 0; i < foreign.size(); i += 2) {
+        std::swap(foreign[i], foreign[i + 1]);
+    }
+    return foreign;
+}
+
+TEST(ImageColorizerPixels, IRImageEnlargedTowardsTheVisual) {
+    std::vector<unsigned char> frame = IRFrame(16, 8);
+    std::vector<unsigned char> visual = VisualFrame(64, 32);
+    const struct {
+        unsigned attr;
+        float zoom;
+        bool foreign;
+        unsigned W, H;  // 0: not enlarged
+    } cases[] = {
+        {0x10, 2.0f, false, 32, 16}, {0x30, 2.0f, false, 64, 32},
+        {0x10, 2.0f, true, 32, 16},  {0x10, 4.0f, false, 0, 0},  // 64 / 4 is not wider than 16
+        {0x20, 2.0f, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.attr << " " << c.zoom << " " << c.foreign);
+        TestSource source;
+        source.fusion.fusionMode = 1;
+        source.fusion.zoomFactor = c.zoom;
+        source.fusion.useBlending = 1;
+        source.fusion.blend = 1.0f;  // thermal colours only
+        CImageColorizer colorizer(&source, nullptr, 0, COLOR_SPACE_YCBCR601, c.attr, false);
+        const std::vector<unsigned char> ir = c.foreign ? Swapped(frame) : frame;
+        CColorizerPixels pixels(G(ir), Len(ir), G(visual), Len(visual), nullptr, 0, 0, 0);
+        ASSERT_EQ(colorizer.Convert(&pixels), VEXO::RES_OK);
+        const GEOMETRIC_INFO_T* scaled = pixels.GetScaledImage();
+        const GEOMETRIC_INFO_T* out = pixels.GetColorizedImage(CColorizerPixels::OUTPUT_KEEP);
+        if (c.W == 0) {
+            EXPECT_EQ(scaled, nullptr);
+            EXPECT_EQ(out->imageWidth, 16);
+            continue;
+        }
+        ASSERT_NE(scaled, nullptr);
+        ASSERT_EQ(scaled->imageWidth, c.W);
+        ASSERT_EQ(scaled->imageHeight, c.H);
+        // The enlargement is RescaleImage's of the host-order frame, coloured pixel for pixel.
+        const VEXO::CResourceValue frameValue(reinterpret_cast<const char*>(frame.data()), Len(frame),
+                                              VEXO::CResourceValue::COPY_REFERENCE,
+                                              VEXO::CResourceValue::HINT_NONE);
+        VEXO::CResourceValue expected(nullptr, 0, VEXO::CResourceValue::COPY_REFERENCE,
+                                      VEXO::CResourceValue::HINT_NONE);
+        ASSERT_EQ(
+            RescaleImage(frameValue, c.W, c.H, expected, nullptr, nullptr, nullptr, COLOR_SPACE_YCBCR601),
+            VEXO::RES_OK);
+        char* bytes = nullptr;
+        unsigned size = 0;
+        unsigned revision = 0;
+        ASSERT_EQ(expected.GetTransparent(&bytes, size, revision, VEXO::CResourceValue::COPY_REFERENCE),
+                  VEXO::RES_OK);
+        ASSERT_EQ(size, VEXO::kGeometricInfoSize + 2u * c.W * c.H);
+        EXPECT_EQ(std::memcmp(scaled + 1, bytes + VEXO::kGeometricInfoSize, 2u * c.W * c.H), 0);
+        ASSERT_EQ(out->imageWidth, c.W);
+        ASSERT_EQ(out->imageHeight, c.H);
+        std::uint16_t signal;
+        std::memcpy(&signal, bytes + VEXO::kGeometricInfoSize + 2 * (5 * c.W + 21), 2);
+        ExpectLut(colorizer, signal, PixelOf(out, 21, 5));
+        // The next conversion works on the kept enlargement and makes no other.
+        ASSERT_EQ(colorizer.Convert(&pixels), VEXO::RES_OK);
+        EXPECT_EQ(pixels.GetScaledImage(), scaled);
+    }
+}
+
+// An RGBA overlay as stored: its header and the PNG stream of its pixels.
+std::vector<unsigned char> PngOverlay(const std::vector<unsigned char>& block) {
+    const GEOMETRIC_INFO_T* info = G(block);
+    std::vector<unsigned char> stored(block.begin(), block.begin() + VEXO::kGeometricInfoSize);
+    std::vector<unsigned char> stream(block.size() + 1024);
+    unsigned length = static_cast<unsigned>(stream.size());
+    VEXO::CPNGcompress png;
+    EXPECT_EQ(png.Compress(block.data() + VEXO::kGeometricInfoSize, info->imageWidth, info->imageHeight, 32,
+                           stream.data(), &length),
+              VEXO::RES_OK);
+    stored.insert(stored.end(), stream.begin(), stream.begin() + length);
+    return stored;
+}
+
+// Features that change single pixels of a thermal frame: the colour at one pixel they touch and at one
+// they leave.
+TEST(ImageColorizerConvert, MaskIROverlayAndPictureInPicture) {
+    using Color = std::array<std::uint8_t, 3>;
+    std::vector<unsigned char> frame = IRFrame(16, 8);
+    std::vector<unsigned char> visual = VisualFrame(16, 8);
+    const auto lut = [&](const CImageColorizer& c, unsigned x, unsigned y) {
+        const std::uint8_t* e = c.GetColorTable().GetLut() + 3 * SignalAt(frame, x, y);
+        return Color{e[0], e[1], e[2]};
+    };
+    const auto visualAt = [&](const CImageColorizer&, unsigned x, unsigned y) {
+        const unsigned char* v = visual.data() + VEXO::kGeometricInfoSize + 3 * (y * 16 + x);
+        return Color{v[0], v[1], v[2]};
+    };
+    using Expect = std::function<Color(const CImageColorizer&, unsigned, unsigned)>;
+    const struct {
+        const char* name;
+        COLOR_SPACE_T space;
+        std::function<void(TestSource&)> setup;
+        bool withVisual;
+        Expect touched;  // at (3, 2)
+        Expect left;     // at (12, 6)
+    } cases[] = {
+        {"colour mask", COLOR_SPACE_YCBCR601,
+         [](TestSource& s) {
+             s.altScheme.visible = 1;
+             s.altScheme.type = 1;
+             s.altScheme.color = 2;
+             s.altScheme.pres = s.pres;
+             s.mask = Block(16, 8, 1);
+             s.mask[VEXO::kGeometricInfoSize + 2 * 16 + 3] = 1;
+         },
+         false,
+         [&](const CImageColorizer& c, unsigned x, unsigned y) {
+             const std::uint8_t* e = c.GetAltColorTable().GetLut() + 3 * SignalAt(frame, x, y);
+             return Color{e[0], e[1], e[2]};
+         },
+         lut},
+        {"IR overlay", COLOR_SPACE_RGB,
+         [](TestSource& s) {
+             std::vector<unsigned char> rgba = Block(16, 8, 4);
+             std::memcpy(&rgba[VEXO::kGeometricInfoSize + 4 * (2 * 16 + 3)], "\xC8\x64\x32\xFF", 4);
+             s.irOverlay = PngOverlay(rgba);
+             s.irOverlayRecord = {1, 1, 1, {}};
+         },
+         false,
+         [](const CImageColorizer&, unsigned, unsigned) {
+             return Color{199, 99, 49};
+         },
+         // Alpha 0 still weighs the colour by 255 / 256.
+         [&](const CImageColorizer& c, unsigned x, unsigned y) {
+             Color e = lut(c, x, y);
+             for (auto& b : e) {
+                 b = static_cast<std::uint8_t>(b * 255 >> 8);
+             }
+             return e;
+         }},
+        {"picture in picture", COLOR_SPACE_YCBCR601,
+         [](TestSource& s) {
+             s.fusion.fusionMode = 2;
+             s.fusion.zoomFactor = 1.0f;
+             s.fusion.firstFusionX = 2;
+             s.fusion.lastFusionX = 11;
+             s.fusion.firstFusionY = 1;
+             s.fusion.lastFusionY = 5;
+         },
+         true, lut, visualAt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSource source;
+        c.setup(source);
+        CImageColorizer colorizer(&source, nullptr, 0, c.space, 0, false);
+        Output out;
+        ASSERT_EQ(colorizer.Convert(G(frame), Len(frame), c.withVisual ? G(visual) : nullptr,
+                                    c.withVisual ? Len(visual) : 0, nullptr, 0, &out.image, 0, 0),
+                  VEXO::RES_OK);
+        const Color touched = c.touched(colorizer, 3, 2);
+        const Color left = c.left(colorizer, 12, 6);
+        EXPECT_EQ(std::memcmp(out.Pixel(3, 2), touched.data(), 3), 0);
+        EXPECT_EQ(std::memcmp(out.Pixel(12, 6), left.data(), 3), 0);
+        EXPECT_NE(touched, left);
+    }
+}
+
+TEST(ImageColorizerConvert, RotateImage) {
+    TestSource source;
+    CImageColorizer colorizer(&source, nullptr, 0, COLOR_SPACE_YCBCR601, 0, false);
+    // Rows of one value each: unturned, a pan moves whole rows.
+    std::vector<unsigned char> rows = Block(32, 32, 3);
+    for (std::size_t i = 0; i < 32u * 32; ++i) {
+        std::memset(&rows[VEXO::kGeometricInfoSize + 3 * i], static_cast<int>(10 + 4 * (i / 32)), 3);
+    }
+    for (const int pan : {0, 3}) {
+        Output out{VEXO::AllocColorizerImage(32, 32, 3)};
+        colorizer.RotateImage(G(rows), 1.0f, 0.0f, 0, pan, out.image);
+        EXPECT_EQ(out.Pixel(7, 9)[0], 10 + 4 * (9 + pan)) << pan;
+        // The last source column has no right neighbour: not written.
+        EXPECT_EQ(out.Pixel(31 - 0, 9)[0], 0) << pan;
+    }
+    // Turned by 45 degrees at zoom 1 the corners fall outside the source; at zoom 2 nothing does.
+    std::vector<unsigned char> flat = Block(32, 32, 3);
+    std::memset(flat.data() + VEXO::kGeometricInfoSize, 90, 32 * 32 * 3);
+    for (const float zoom : {1.0f, 2.0f}) {
+        Output out{VEXO::AllocColorizerImage(32, 32, 3)};
+        colorizer.RotateImage(G(flat), zoom, 45.0f, 0, 0, out.image);
+        EXPECT_EQ(out.Pixel(16, 16)[0], 90) << zoom;
+        EXPECT_EQ(out.Pixel(0, 0)[0], zoom == 1.0f ? 0 : 90) << zoom;
+    }
+}
+
+TEST(ImageColorizerPixels, RotatedVisualIsKept) {
+    JpegMetaSource source;
+    source.Zoom(2.0f, 0, 0);
+    const float angle = 45.0f;
+    std::memcpy(source.meta + 132, &angle, 4);
+    CImageColorizer colorizer(&source, nullptr, 0, COLOR_SPACE_YCBCR601, CImageColorizer::kAttrRotateVisual,
+                              false);
+    std::vector<unsigned char> visual = Block(32, 24, 3);
+    std::memset(visual.data() + VEXO::kGeometricInfoSize, 90, 32 * 24 * 3);
+    CColorizerPixels pixels(nullptr, 0, G(visual), Len(visual), nullptr, 0, 0, 0);
+    ASSERT_EQ(colorizer.Convert(&pixels), VEXO::RES_OK);
+    const GEOMETRIC_INFO_T* rotated = pixels.GetRotatedImage();
+    ASSERT_NE(rotated, nullptr);
+    EXPECT_EQ(rotated->imageWidth, 32);
+    EXPECT_EQ(PixelOf(pixels.GetColorizedImage(CColorizerPixels::OUTPUT_KEEP), 0, 0)[0], 90);
+    // The kept rotation is the input from now on: not turned again.
+    ASSERT_EQ(colorizer.Convert(&pixels), VEXO::RES_OK);
+    EXPECT_EQ(pixels.GetRotatedImage(), rotated);
 }
 
 }  // namespace

@@ -64,11 +64,71 @@ static_assert(sizeof(MF_ISOTHERM_FUNC_DEF_DATA_T) == 19);
 static_assert(sizeof(OVERLAY_RECORD_T) == 8);
 static_assert(sizeof(ALT_COLOR_SCHEME_T) == 64 && offsetof(ALT_COLOR_SCHEME_T, color) == 56);
 
+namespace morva::filterChain {
+class Buffer;
+}
+
 namespace VEXO {
 
 // A zeroed header with the sizes and valid area, and width x height x pixelSize zeroed pixel bytes.
 GEOMETRIC_INFO_T* AllocColorizerImage(unsigned width, unsigned height, unsigned pixelSize);
 void FreeColorizerImage(GEOMETRIC_INFO_T* image);
+
+// The images one conversion works on: the input images (not owned) and the rotated visual, enlarged IR and
+// colourised images a conversion made (owned, kept for the next conversion). Lengths include the header.
+class CColorizerPixels {
+public:
+    // GetColorizedImage: hand the image over, return a copy, or return it and keep owning it.
+    enum OUTPUT_OPT_T { OUTPUT_KEEP = 0, OUTPUT_HAND_OVER = 1, OUTPUT_COPY = 2 };
+    // Pixel-mask bits.
+    static constexpr unsigned kMaskIR = 0x1;
+    static constexpr unsigned kMaskVisual = 0x2;       // when there is no IR image or kMaskIR is clear
+    static constexpr unsigned kMaskReuseOutput = 0x4;  // the colourised image is written over
+    static constexpr unsigned kDefaultPixelMask = kMaskIR | kMaskVisual;
+
+    CColorizerPixels(const GEOMETRIC_INFO_T* ir, unsigned irLen, const GEOMETRIC_INFO_T* visual,
+                     unsigned visualLen, const GEOMETRIC_INFO_T* overlay, unsigned overlayLen,
+                     unsigned firstColumn, unsigned firstRow);
+    // The image's IR and visual pixel blocks, each when the image holds it.
+    CColorizerPixels(const IColorizerSource* image, const GEOMETRIC_INFO_T* overlay, unsigned overlayLen,
+                     unsigned firstColumn, unsigned firstRow);
+    CColorizerPixels(const CColorizerPixels&) = delete;
+    CColorizerPixels& operator=(const CColorizerPixels&) = delete;
+    ~CColorizerPixels();
+
+    // Null when there is no colourised image. A copy and a handed-over image are the caller's to free with
+    // FreeColorizerImage.
+    GEOMETRIC_INFO_T* GetColorizedImage(OUTPUT_OPT_T option);
+    // Each frees the image held before (unless it is the same) and takes the new one.
+    void SetColorizedImage(GEOMETRIC_INFO_T* image);
+    void SetRotatedImage(GEOMETRIC_INFO_T* image);
+    void SetScaledImage(GEOMETRIC_INFO_T* image);
+    const GEOMETRIC_INFO_T* GetRotatedImage() const { return mRotated; }
+    const GEOMETRIC_INFO_T* GetScaledImage() const { return mScaled; }
+    unsigned GetPixelMask() const { return mPixelMask; }
+    void SetPixelMask(unsigned mask) { mPixelMask = mask; }
+    const CVexoRect& GetRenderCropRect() const { return mRenderCropRect; }
+    void SetRenderCropRect(const CVexoRect& rect) { mRenderCropRect = rect; }
+
+private:
+    friend class CImageColorizer;
+
+    const GEOMETRIC_INFO_T* mIR = nullptr;
+    const GEOMETRIC_INFO_T* mVisual = nullptr;
+    const GEOMETRIC_INFO_T* mOverlay = nullptr;
+    GEOMETRIC_INFO_T* mRotated = nullptr;
+    GEOMETRIC_INFO_T* mScaled = nullptr;
+    GEOMETRIC_INFO_T* mColorized = nullptr;
+    unsigned mIRLen = 0;
+    unsigned mVisualLen = 0;
+    unsigned mOverlayLen = 0;
+    unsigned mFirstColumn = 0;
+    unsigned mFirstRow = 0;
+    unsigned mRotatedLen = 0;
+    unsigned mScaledLen = 0;
+    unsigned mPixelMask = kDefaultPixelMask;
+    CVexoRect mRenderCropRect;
+};
 
 class CImageColorizer {
 public:
@@ -106,6 +166,11 @@ public:
     RESULT ConvertPixel(std::uint16_t signal, RGB_T& color) const;
 
     // Conversions of whole images; see image_colorizer_convert.cpp.
+    // The bundle's enabled input (IR first) into its colourised image; the images the conversion made
+    // replace the bundle's. ERR_BAD_DATA without an enabled input.
+    RESULT Convert(CColorizerPixels* pixels) const;
+    // Rendering into a filter-chain buffer is not offered: ERR_UNSUPPORTED.
+    RESULT Convert(CColorizerPixels* pixels, morva::filterChain::Buffer* buffer) const;
     RESULT Convert(const GEOMETRIC_INFO_T* ir, unsigned irLen, const GEOMETRIC_INFO_T* visual,
                    unsigned visualLen, const GEOMETRIC_INFO_T* overlay, unsigned overlayLen,
                    GEOMETRIC_INFO_T** out, unsigned firstColumn, unsigned firstRow) const;
@@ -152,6 +217,11 @@ public:
 
 private:
     struct Plan;
+    // Which overlays an output of input is laid under (the code image and the RGBA overlay given) and its
+    // size; false for an output of no or more than 65,535 columns or rows.
+    bool PlanOutput(const GEOMETRIC_INFO_T& input, const GEOMETRIC_INFO_T* overlay, unsigned overlayLen,
+                    const std::vector<std::uint8_t>& rgba, const OVERLAY_RECORD_T& rgbaHeader,
+                    Plan& plan) const;
     void InitRecords(const IColorizerSource& image, RESULT& result);
     void InitOverlays(const IColorizerSource& image);
     void InitColorMask(const IColorizerSource& image, unsigned shift);
