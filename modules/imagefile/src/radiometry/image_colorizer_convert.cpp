@@ -370,7 +370,9 @@ RESULT CImageColorizer::ConvertIR(const GEOMETRIC_INFO_T* irBlock, unsigned irLe
     int vy = 0;
     unsigned visW = 0;
     unsigned visH = 0;
-    std::vector<std::uint8_t> plane;
+    // The detail plane of fusion mode 3, kept per thread so that frames of a stable size allocate nothing.
+    thread_local std::vector<std::uint8_t> plane;
+    plane.clear();
     if (fusion) {
         visW = vis.info.imageWidth;
         visH = vis.info.imageHeight;
@@ -394,7 +396,7 @@ RESULT CImageColorizer::ConvertIR(const GEOMETRIC_INFO_T* irBlock, unsigned irLe
         visH = vis.info.imageHeight;
         if (fd.fusionMode == 3) {
             GEOMETRIC_INFO_T* src = rotated ? rotated.get() : const_cast<GEOMETRIC_INFO_T*>(visual);
-            plane = PrepareDCYForHCF(src, H, W, static_cast<float>(v), vx, vy);
+            PrepareDCYForHCF(src, H, W, static_cast<float>(v), vx, vy, plane);
         }
     }
     const bool intervalOn = (fd.useLevelSpan & 1) != 0;

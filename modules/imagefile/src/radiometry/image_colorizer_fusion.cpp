@@ -65,12 +65,12 @@ void CImageColorizer::RotateImage(const GEOMETRIC_INFO_T* src, float zoom, float
     }
 }
 
-std::vector<std::uint8_t> CImageColorizer::PrepareDCYForHCF(const GEOMETRIC_INFO_T* visual, unsigned rows,
-                                                            unsigned columns, float scale, int xOffset,
-                                                            int yOffset) const {
-    std::vector<std::uint8_t> plane(std::size_t{rows + 4} * (columns + 4));
+void CImageColorizer::PrepareDCYForHCF(const GEOMETRIC_INFO_T* visual, unsigned rows, unsigned columns,
+                                       float scale, int xOffset, int yOffset,
+                                       std::vector<std::uint8_t>& plane) const {
+    plane.assign(std::size_t{rows + 4} * (columns + 4), 0);
     if (visual == nullptr || !(scale > 0)) {
-        return plane;
+        return;
     }
     const colorizer::ImageView in = Checked(visual);
     const std::int64_t visW = in.info.imageWidth;
@@ -85,7 +85,6 @@ std::vector<std::uint8_t> CImageColorizer::PrepareDCYForHCF(const GEOMETRIC_INFO
             *p++ = index >= 0 && index < count ? in.pixels[3 * index] : 0;
         }
     }
-    return plane;
 }
 
 int CImageColorizer::Conv2AvgFlatten(const std::uint8_t* plane, unsigned columns) const {

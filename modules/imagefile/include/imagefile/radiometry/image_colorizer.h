@@ -188,9 +188,10 @@ public:
     // whose header gives the size. Destination pixels that map outside src are left as they are.
     void RotateImage(const GEOMETRIC_INFO_T* src, float zoom, float angle, int xPan, int yPan,
                      GEOMETRIC_INFO_T* dst) const;
-    // The Y plane of rows x columns output pixels with a 2-pixel border, (rows + 4) x (columns + 4) bytes.
-    std::vector<std::uint8_t> PrepareDCYForHCF(const GEOMETRIC_INFO_T* visual, unsigned rows,
-                                               unsigned columns, float scale, int xOffset, int yOffset) const;
+    // The Y plane of rows x columns output pixels with a 2-pixel border, (rows + 4) x (columns + 4) bytes,
+    // into plane (its storage is reused when large enough).
+    void PrepareDCYForHCF(const GEOMETRIC_INFO_T* visual, unsigned rows, unsigned columns, float scale,
+                          int xOffset, int yOffset, std::vector<std::uint8_t>& plane) const;
     // Detail at plane position (x + 2, y + 2): the 5 x 5 high-pass, scaled by alpha.
     int Conv2Avg(unsigned x, unsigned y, const std::uint8_t* plane, unsigned columns, float alpha) const;
     // Sum of the 5 x 5 window whose top-left corner is at plane.
