@@ -1,5 +1,7 @@
 #include <imagefile/radiometry/measure_conv_table.h>
 
+#include <omp.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -38,6 +40,29 @@ void Look(const T* __restrict table, const std::uint16_t* __restrict raw, std::s
     }
 }
 
+// Below this many pixels per thread, waking a thread costs more than its share of the frame saves.
+constexpr std::size_t kPixelsPerThread = 64 * 1024;
+constexpr int kMaxThreads = 8;
+
+// Frames are split into a few contiguous blocks: the look-up is bound by one core's load and store ports,
+// so a second and third core pay off, while a full team on a busy machine only waits for its slowest member.
+template <typename T>
+void LookParallel(const T* table, const std::uint16_t* raw, std::size_t count, T* out) {
+    const int threads = static_cast<int>(std::min<std::size_t>(
+        {count / kPixelsPerThread, kMaxThreads, static_cast<std::size_t>(omp_get_max_threads())}));
+    if (threads < 2) {
+        Look(table, raw, count, out);
+        return;
+    }
+    const std::size_t block = (count + threads - 1) / threads;
+#pragma omp parallel for num_threads(threads) schedule(static, 1)
+    for (int t = 0; t < threads; ++t) {
+        const std::size_t first = static_cast<std::size_t>(t) * block;
+        const std::size_t mine = std::min(block, count - std::min(count, first));
+        Look(table, raw + first, mine, out + first);
+    }
+}
+
 }  // namespace
 
 CMeasureConvTable::CMeasureConvTable() : mTemp(kEntries), mTempFloat(kEntries), mState(kEntries) {}
@@ -59,11 +84,11 @@ bool CMeasureConvTable::Update(const CMeasureConv& conv) {
 }
 
 void CMeasureConvTable::ToTemp(const std::uint16_t* raw, std::size_t count, double* out) const {
-    Look(mTemp.data(), raw, count, out);
+    LookParallel(mTemp.data(), raw, count, out);
 }
 
 void CMeasureConvTable::ToTemp(const std::uint16_t* raw, std::size_t count, float* out) const {
-    Look(mTempFloat.data(), raw, count, out);
+    LookParallel(mTempFloat.data(), raw, count, out);
 }
 
 }  // namespace VEXO

@@ -635,4 +635,24 @@ TEST(MeasureConvTable, HoldsEveryRawValuesTemperatureAndState) {
     EXPECT_TRUE(table.IsCurrent(conv));
 }
 
+// A frame large enough to be split across threads, with a count no block size divides: every pixel is
+// converted once, by its own index.
+TEST(MeasureConvTable, SplitFramesConvertEveryPixel) {
+    const CMeasureConv conv = Make(Base());
+    VEXO::CMeasureConvTable table;
+    table.Update(conv);
+    std::vector<std::uint16_t> frame(5 * 65536 + 3);
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        frame[i] = static_cast<std::uint16_t>(i * 31);
+    }
+    std::vector<float> kelvin(frame.size() + 1, -1.0f);
+    table.ToTemp(frame.data(), frame.size(), kelvin.data());
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        wrong += kelvin[i] != static_cast<float>(table.Temp(frame[i])) ? 1 : 0;
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(kelvin.back(), -1.0f);
+}
+
 }  // namespace

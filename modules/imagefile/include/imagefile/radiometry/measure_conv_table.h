@@ -25,7 +25,8 @@ public:
     double Temp(std::uint16_t raw) const { return mTemp[raw]; }
     int State(std::uint16_t raw) const { return mState[raw]; }
 
-    // out[i] = temperature of raw[i], for count pixels; the float form rounds the Kelvin value once.
+    // out[i] = temperature of raw[i], for count pixels; the float form rounds the Kelvin value once. Large
+    // frames are split over a few OpenMP threads.
     void ToTemp(const std::uint16_t* raw, std::size_t count, double* out) const;
     void ToTemp(const std::uint16_t* raw, std::size_t count, float* out) const;
 
