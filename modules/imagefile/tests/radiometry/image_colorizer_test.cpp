@@ -702,4 +702,237 @@ TEST(ImageColorizerPixels, RotatedVisualIsKept) {
     EXPECT_EQ(pixels.GetRotatedImage(), rotated);
 }
 
+// Every path of the per-pixel loop, pinned to the bytes it gives: a change of schedule or arithmetic must
+// leave each output as it is. Small frames whose colours, chroma and detail vary from pixel to pixel.
+struct GoldenCase {
+    const char* name;
+    COLOR_SPACE_T space;
+    unsigned attr;
+    std::function<void(TestSource&)> setup;
+    bool codes;    // an overlay code image of the IR size
+    bool bundle;   // through a pixel bundle, converted twice (kept images reused)
+    bool foreign;  // IR pixels in the other byte order
+    bool crop;     // a render crop rectangle (bundle only)
+    unsigned firstColumn;
+    unsigned firstRow;
+    std::uint64_t hash;  // FNV-1a of the output block(s)
+};
+
+std::uint64_t Fnv(const void* data, std::size_t size, std::uint64_t hash = 14695981039346656037ull) {
+    for (std::size_t i = 0; i < size; ++i) {
+        hash = (hash ^ static_cast<const std::uint8_t*>(data)[i]) * 1099511628211ull;
+    }
+    return hash;
+}
+
+std::uint64_t FnvImage(const GEOMETRIC_INFO_T* image, std::uint64_t hash = 14695981039346656037ull) {
+    return Fnv(
+        image,
+        VEXO::kGeometricInfoSize + std::size_t{image->pixelSize} * image->imageWidth * image->imageHeight,
+        hash);
+}
+
+void Blend(TestSource& s, float blend) {
+    s.fusion.fusionMode = 1;
+    s.fusion.useBlending = 1;
+    s.fusion.blend = blend;
+    s.fusion.zoomFactor = 1.0f;
+}
+
+TEST(ImageColorizerConvert, FusionOutputsArePinned) {
+    std::vector<unsigned char> frame = IRFrame(16, 12);
+    std::vector<unsigned char> visual = Block(32, 24, 3);
+    for (std::size_t i = 0; i < 32u * 24; ++i) {
+        unsigned char* v = visual.data() + VEXO::kGeometricInfoSize + 3 * i;
+        v[0] = static_cast<unsigned char>(16 + (i * 53) % 220);
+        v[1] = static_cast<unsigned char>(60 + (i * 7) % 140);
+        v[2] = static_cast<unsigned char>(200 - (i * 11) % 150);
+    }
+    std::vector<unsigned char> codes = Block(16, 12, 3);
+    for (std::size_t i = 0; i < 16u * 12; ++i) {
+        unsigned char* c = codes.data() + VEXO::kGeometricInfoSize + 3 * i;
+        c[0] = static_cast<unsigned char>(i % 7 < 3 ? i % 7 : i % 11 == 0 ? 90 : 0);
+        c[1] = 110;
+        c[2] = 140;
+    }
+    const auto irOverlay = [](unsigned width, unsigned height) {
+        return [width, height](TestSource& s) {
+            std::vector<unsigned char> rgba = Block(width, height, 4);
+            for (std::size_t i = 0; i < std::size_t{width} * height; ++i) {
+                unsigned char* p = rgba.data() + VEXO::kGeometricInfoSize + 4 * i;
+                p[0] = static_cast<unsigned char>(i * 13);
+                p[1] = static_cast<unsigned char>(i * 29);
+                p[2] = static_cast<unsigned char>(255 - i);
+                p[3] = static_cast<unsigned char>(i % 5 == 0 ? 0 : i % 5 == 1 ? 255 : i * 41);
+            }
+            s.irOverlay = PngOverlay(rgba);
+            s.irOverlayRecord = {1, 1, 1, {}};
+        };
+    };
+    const GoldenCase cases[] = {
+        {"overlay codes, no fusion", COLOR_SPACE_YCBCR601, 0, [](TestSource&) {}, true, false, false, false,
+         0, 0, 0xa6b68c1e0b4747caull},
+        {"blend, visual at twice", COLOR_SPACE_YCBCR601, 0, [](TestSource& s) { Blend(s, 0.3f); }, false,
+         false, false, false, 0, 0, 0xa1c44610ca45be67ull},
+        {"blend, RGB, grey visual", COLOR_SPACE_RGB, 0,
+         [](TestSource& s) {
+             Blend(s, 0.7f);
+             s.fusion.colorMode = 1;
+         },
+         false, false, false, false, 0, 0, 0x7aaee7b5718b99c1ull},
+        {"blend, zoom and pan past the edge", COLOR_SPACE_YCBCR_JFIF, 0,
+         [](TestSource& s) {
+             Blend(s, 0.45f);
+             s.fusion.zoomFactor = 1.5f;
+             s.fusion.xpanVal = 9;
+             s.fusion.ypanVal = -7;
+         },
+         true, false, false, false, 0, 0, 0x17b065184d000e4aull},
+        {"blend, enlarged IR kept", COLOR_SPACE_YCBCR601, CImageColorizer::kAttrEnlargeIR,
+         [](TestSource& s) {
+             Blend(s, 0.6f);
+             s.fusion.zoomFactor = 1.25f;
+         },
+         false, true, false, false, 0, 0, 0x64afdc4f7f00d5b3ull},
+        {"blend, enlarged to the visual, foreign", COLOR_SPACE_RGB,
+         CImageColorizer::kAttrEnlargeIR | CImageColorizer::kAttrEnlargeToVisual,
+         [](TestSource& s) { Blend(s, 0.5f); }, false, true, true, false, 0, 0, 0xfbac4b74c1e2ac75ull},
+        {"blend, rotated visual kept", COLOR_SPACE_YCBCR601, CImageColorizer::kAttrRotateVisual,
+         [](TestSource& s) {
+             Blend(s, 0.4f);
+             s.fusion.zoomFactor = 1.2f;
+             s.fusion.rotateDeg = 30.0f;
+             s.fusion.xpanVal = 2;
+         },
+         false, true, false, false, 0, 0, 0x08bd4559745083f5ull},
+        {"visual everywhere", COLOR_SPACE_RGB, 0,
+         [](TestSource& s) {
+             Blend(s, 0.5f);
+             s.fusion.useBlending = 0;
+         },
+         false, false, false, false, 0, 0, 0x4844b8b3d7cef5ecull},
+        {"interval and contour", COLOR_SPACE_YCBCR601, 0,
+         [](TestSource& s) {
+             Blend(s, 0.5f);
+             s.fusion.useBlending = 0;
+             s.fusion.useLevelSpan = 7;
+             s.fusion.fusionLevel = 2048;
+             s.fusion.fusionSpan = 1500;
+             s.fusion.contourWidth = 5;
+             s.fusion.contourHeight = 3;
+         },
+         false, false, false, false, 0, 0, 0xdbfb3174dc3bb926ull},
+        {"interval upper end only, zoomed", COLOR_SPACE_RGB, 0,
+         [](TestSource& s) {
+             Blend(s, 0.5f);
+             s.fusion.useBlending = 0;
+             s.fusion.useLevelSpan = 3;
+             s.fusion.fusionLevel = 1000;
+             s.fusion.fusionSpan = 800;
+             s.fusion.zoomFactor = 2.0f;
+         },
+         false, false, false, false, 0, 0, 0x112ae360a30172feull},
+        {"picture in picture, colour mask", COLOR_SPACE_YCBCR601, 0,
+         [](TestSource& s) {
+             s.fusion.fusionMode = 2;
+             s.fusion.zoomFactor = 1.0f;
+             s.fusion.firstFusionX = 3;
+             s.fusion.lastFusionX = 11;
+             s.fusion.firstFusionY = 2;
+             s.fusion.lastFusionY = 8;
+             s.altScheme.visible = 1;
+             s.altScheme.type = 1;
+             s.altScheme.color = 2;
+             s.altScheme.pres = s.pres;
+             s.mask = Block(16, 12, 1);
+             for (std::size_t i = 0; i < 16u * 12; i += 3) {
+                 s.mask[VEXO::kGeometricInfoSize + i] = 1;
+             }
+         },
+         false, false, false, false, 0, 0, 0x4c1d4f6192af4c3eull},
+        {"detail, contour", COLOR_SPACE_YCBCR601, 0,
+         [](TestSource& s) {
+             s.fusion.fusionMode = 3;
+             s.fusion.zoomFactor = 1.0f;
+             s.fusion.hcfAlpha = 0.8f;
+             s.fusion.contourWidth = 4;
+             s.fusion.contourHeight = 2;
+         },
+         false, false, false, false, 0, 0, 0xe4c7c1bf9adedad5ull},
+        {"detail, RGB, zoomed", COLOR_SPACE_RGB, 0,
+         [](TestSource& s) {
+             s.fusion.fusionMode = 3;
+             s.fusion.zoomFactor = 1.6f;
+             s.fusion.hcfAlpha = 1.5f;
+         },
+         false, false, false, false, 0, 0, 0xcb3488fbde005256ull},
+        {"blend under a larger IR overlay", COLOR_SPACE_YCBCR601, 0,
+         [&](TestSource& s) {
+             Blend(s, 0.35f);
+             irOverlay(32, 24)(s);
+         },
+         false, false, false, false, 0, 0, 0x480cee84d9213bfbull},
+        {"picture in picture under an IR overlay, RGB", COLOR_SPACE_RGB, 0,
+         [&](TestSource& s) {
+             s.fusion.fusionMode = 2;
+             s.fusion.zoomFactor = 1.0f;
+             s.fusion.firstFusionX = 2;
+             s.fusion.lastFusionX = 9;
+             s.fusion.firstFusionY = 1;
+             s.fusion.lastFusionY = 7;
+             irOverlay(16, 12)(s);
+         },
+         false, false, false, false, 0, 0, 0x1c7def080189e8b1ull},
+        {"blend, display zoom and pan", COLOR_SPACE_YCBCR601, 0,
+         [](TestSource& s) {
+             Blend(s, 0.55f);
+             s.display.zoomFactor = 2.0f;
+             s.display.xpanVal = -3;
+             s.display.ypanVal = 2;
+         },
+         false, false, false, false, 0, 0, 0x04e4f7fe421e64e0ull},
+        {"blend, first column and row", COLOR_SPACE_YCBCR601, 0, [](TestSource& s) { Blend(s, 0.25f); }, true,
+         false, false, false, 3, 2, 0xb9b4be3e149f8604ull},
+        {"blend, cropped, foreign", COLOR_SPACE_YCBCR601, 0, [](TestSource& s) { Blend(s, 0.65f); }, false,
+         true, true, true, 0, 0, 0xdbbfb7e93bc3c06dull},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSource source;
+        for (unsigned i = 0; i < 256; ++i) {
+            source.ramp[i] = {static_cast<std::uint8_t>(16 + 219 * i / 256), static_cast<std::uint8_t>(i),
+                              static_cast<std::uint8_t>(255 - i)};
+        }
+        c.setup(source);
+        CImageColorizer colorizer(&source, nullptr, 0, c.space, c.attr, false);
+        const std::vector<unsigned char> ir = c.foreign ? Swapped(frame) : frame;
+        const GEOMETRIC_INFO_T* overlay = c.codes ? G(codes) : nullptr;
+        const unsigned overlayLen = c.codes ? Len(codes) : 0;
+        std::uint64_t hash = 0;
+        if (c.bundle) {
+            CColorizerPixels pixels(G(ir), Len(ir), G(visual), Len(visual), overlay, overlayLen,
+                                    c.firstColumn, c.firstRow);
+            if (c.crop) {
+                VEXO::CVexoRect crop;
+                crop.left = 2;
+                crop.top = 1;
+                crop.right = 12;
+                crop.bottom = 9;
+                pixels.SetRenderCropRect(crop);
+            }
+            ASSERT_EQ(colorizer.Convert(&pixels), VEXO::RES_OK);
+            hash = FnvImage(pixels.GetColorizedImage(CColorizerPixels::OUTPUT_KEEP));
+            ASSERT_EQ(colorizer.Convert(&pixels), VEXO::RES_OK);
+            hash = FnvImage(pixels.GetColorizedImage(CColorizerPixels::OUTPUT_KEEP), hash);
+        } else {
+            Output out;
+            ASSERT_EQ(colorizer.Convert(G(ir), Len(ir), G(visual), Len(visual), overlay, overlayLen,
+                                        &out.image, c.firstColumn, c.firstRow),
+                      VEXO::RES_OK);
+            hash = FnvImage(out.image);
+        }
+        EXPECT_EQ(hash, c.hash) << std::hex << "0x" << hash;
+    }
+}
+
 }  // namespace
