@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 
+#include <omp.h>
+
 #include "image_colorizer_image.h"
 
 namespace VEXO {
@@ -49,13 +51,71 @@ ImageView ViewOf(GEOMETRIC_INFO_T* image) {
     return view;
 }
 
-// A pixel of an image laid over an output of width W and height H, sampled at (x / f, y / f), f = W / its
-// width; always inside it.
+// Output position pos on an image of the given width laid over an output of width W: pos / f, f = W / width,
+// truncated and kept below limit.
+unsigned SampleAt(unsigned W, unsigned width, unsigned pos, unsigned limit) {
+    const double f = static_cast<double>(W) / width;
+    return std::min<unsigned>(static_cast<unsigned>(pos / f), limit - 1u);
+}
+
+// A pixel of an image laid over an output of width W and height H, sampled at (x / f, y / f); always inside
+// it.
 const std::uint8_t* Sample(const ImageView& image, unsigned W, unsigned x, unsigned y) {
-    const double f = static_cast<double>(W) / image.info.imageWidth;
-    const unsigned col = std::min<unsigned>(static_cast<unsigned>(x / f), image.info.imageWidth - 1u);
-    const unsigned row = std::min<unsigned>(static_cast<unsigned>(y / f), image.info.imageHeight - 1u);
+    const unsigned col = SampleAt(W, image.info.imageWidth, x, image.info.imageWidth);
+    const unsigned row = SampleAt(W, image.info.imageWidth, y, image.info.imageHeight);
     return image.pixels + (std::size_t{row} * image.info.imageWidth + col) * image.info.pixelSize;
+}
+
+// Output columns of the fused loop and the places they read, kept per thread so that frames of a stable size
+// allocate nothing.
+struct FusionColumns {
+    std::vector<std::uint32_t> ir;       // IR column
+    std::vector<std::int32_t> visual;    // byte offset in a visual row, -1 outside the picture
+    std::vector<std::uint32_t> overlay;  // byte offset in an overlay-code row
+    std::vector<std::uint32_t> mask;     // byte offset in a mask row
+    std::vector<std::uint32_t> rgba;     // byte offset in an IR-overlay row
+    std::vector<std::uint8_t> contour;   // inside the contour across
+    std::vector<std::uint8_t> pip;       // inside the picture-in-picture columns
+
+    void Resize(std::size_t n) {
+        for (auto* v : {&ir, &overlay, &mask, &rgba}) {
+            v->resize(n);
+        }
+        visual.resize(n);
+        contour.resize(n);
+        pip.resize(n);
+    }
+};
+
+// Below this many output pixels per thread, waking a thread costs more than its share of the frame saves;
+// a few threads are enough for a frame, a full team on a busy machine only waits for its slowest member.
+constexpr std::size_t kPixelsPerThread = 64 * 1024;
+constexpr std::size_t kMaxThreads = 8;
+
+// Each byte of visual and thermal blended: (int)(visual x visualWeight + thermal x thermalWeight), in single
+// precision, the result written over thermal. Vectorised: the bytes are independent.
+void BlendRow(const std::uint8_t* visual, std::uint8_t* thermal, std::size_t count, float visualWeight,
+              float thermalWeight) {
+#pragma omp simd
+    for (std::size_t i = 0; i < count; ++i) {
+        thermal[i] = static_cast<std::uint8_t>(static_cast<int>(
+            static_cast<float>(visual[i]) * visualWeight + static_cast<float>(thermal[i]) * thermalWeight));
+    }
+}
+
+// The visual detail at (x, y) of a detail plane whose row y (of W + 4 bytes) starts at plane: the 5 x 5
+// high-pass (Conv2Avg) with alpha x 256 already truncated.
+int Detail(const std::uint8_t* plane, unsigned W, unsigned x, int alpha256) {
+    const std::size_t stride = W + 4;
+    int sum = 0;
+    for (std::size_t r = 0; r < 5; ++r) {
+        for (std::size_t c = 0; c < 5; ++c) {
+            sum += plane[r * stride + x + c];
+        }
+    }
+    const int d = 25 * plane[2 * stride + x + 2] - sum;
+    const int w = std::clamp(41 * d / 1024, -128, 127);
+    return w * alpha256 / 256;
 }
 
 int Clamp(double value, int high) {
@@ -423,97 +483,193 @@ RESULT CImageColorizer::ConvertIR(const GEOMETRIC_INFO_T* irBlock, unsigned irLe
     const unsigned altShift = mAltColorTable.GetShift();
     const bool ycc = IsYCbCrOutput();
 
-    const auto visualPixel = [&](int x, int y, std::uint8_t* px) {
-        const int col = static_cast<int>(x / v) + vx;
-        const int row = static_cast<int>(y / v) + vy;
-        YCBCR_T c{16, 128, 128};
-        if (col >= 0 && row >= 0 && col < int(visW) && row < int(visH)) {
-            std::memcpy(&c, vis.pixels + 3 * (std::size_t(row) * visW + col), 3);
-        }
-        if (fd.colorMode == 1) {
-            c.Cb = 128;
-            c.Cr = 128;
-        }
-        if (ycc) {
-            std::memcpy(px, &c, 3);
-        } else {
-            RGB_T rgb{};
-            ConvertYCBCRtoRGB(&c, &rgb, COLOR_SPACE_YCBCR601);
-            std::memcpy(px, &rgb, 3);
-        }
-    };
-    const auto insideContour = [&](int x, int y) {
-        if (!contour) {
-            return true;
+    const bool blending = fusion && fd.fusionMode == 1 && fd.useBlending == 1;
+    const float visualWeight = 1.0f - fd.blend;
+    const float thermalWeight = fd.blend;
+    const int alpha256 = static_cast<int>(fd.hcfAlpha * 256);
+
+    // Where each output column reads its sources: worked out once per conversion, not once per pixel.
+    const int n = right - left + 1;
+    // Worker threads reach the caller's thread-local storage through these names only.
+    thread_local FusionColumns columnStore;
+    thread_local std::vector<std::uint8_t> scratchStore;
+    FusionColumns& columns = columnStore;
+    const std::vector<std::uint8_t>& detailPlane = plane;
+    columns.Resize(std::size_t(n));
+    const double irStep = S * zoom;
+    int areaBegin = n;
+    int areaEnd = 0;
+    for (int i = 0; i < n; ++i) {
+        const int x = left + i;
+        columns.ir[i] = static_cast<std::uint32_t>(Clamp(static_cast<int>(x / irStep) + dx, int(irW)));
+        const bool area = !(x < firstColumn * S || x >= irW * S);
+        if (area) {
+            areaBegin = std::min(areaBegin, i);
+            areaEnd = i + 1;
         }
         const double xv = x / v;
-        const double yv = y / v;
-        return xv >= cx0 && xv <= cx1 && yv >= cy0 && yv <= cy1;
+        const int visCol = static_cast<int>(x / v) + vx;
+        columns.visual[i] = visCol >= 0 && visCol < int(visW) ? 3 * visCol : -1;
+        columns.contour[i] = !contour || (xv >= cx0 && xv <= cx1);
+        columns.pip[i] = !(x < pipX0 || x > pipX1);
+        columns.overlay[i] = useOverlay ? 3 * SampleAt(W, ov.info.imageWidth, x, ov.info.imageWidth) : 0;
+        columns.mask[i] = useMask ? SampleAt(W, mask.info.imageWidth, x, mask.info.imageWidth) : 0;
+        columns.rgba[i] =
+            useIROverlay ? irOv.info.pixelSize * SampleAt(W, irOv.info.imageWidth, x, irOv.info.imageWidth)
+                         : 0;
+    }
+    // A row of an image laid over the output, as Sample picks it.
+    const auto overRow = [&](const ImageView& image, int y) {
+        const std::size_t row = SampleAt(W, image.info.imageWidth, unsigned(y), image.info.imageHeight);
+        return image.pixels + row * image.info.imageWidth * image.info.pixelSize;
     };
 
-    for (int y = top; y <= bottom; ++y) {
-        for (int x = left; x <= right; ++x) {
-            std::uint8_t* px = dst + 3 * (std::size_t(y) * W + x);
-            const std::uint8_t* ovPx = useOverlay ? Sample(ov, W, x, y) : nullptr;
-            if (x < firstColumn * S || x >= irW * S || y < firstRow * S || y >= irH * S) {
+    // One output row; scratch holds 3 bytes a column.
+    const auto convertRow = [&](int y, std::uint8_t* scratch) {
+        std::uint8_t* line = dst + 3 * (std::size_t(y) * W + left);
+        const std::uint8_t* ovRow = useOverlay ? overRow(ov, y) : nullptr;
+        const bool rowArea = !(y < firstRow * S || y >= irH * S);
+        if (!rowArea || areaBegin >= areaEnd) {
+            for (int i = 0; ovRow != nullptr && i < n; ++i) {
+                std::memcpy(line + 3 * i, ovRow + columns.overlay[i], 3);
+            }
+            return;
+        }
+        const std::size_t irRow = std::size_t(Clamp(y / irStep + dy, int(irH))) * irW;
+        const std::uint8_t* maskRow = altLut != nullptr ? overRow(mask, y) : nullptr;
+        const std::uint8_t* rgbaRow = useIROverlay ? overRow(irOv, y) : nullptr;
+        const int visRowIndex = static_cast<int>(y / v) + vy;
+        const std::uint8_t* visRow = fusion && visRowIndex >= 0 && visRowIndex < int(visH)
+                                         ? vis.pixels + 3 * std::size_t(visRowIndex) * visW
+                                         : nullptr;
+        const double yv = y / v;
+        const bool rowContour = !contour || (yv >= cy0 && yv <= cy1);
+        const bool rowPip = !(y < pipY0 || y > pipY1);
+        const std::uint8_t* planeRow =
+            detailPlane.empty() ? nullptr : detailPlane.data() + std::size_t(y) * (W + 4);
+
+        const auto tableOf = [&](int i, std::uint16_t signal) {
+            return maskRow != nullptr && maskRow[columns.mask[i]] != 0
+                       ? altLut + 3 * (std::size_t{signal} >> altShift)
+                       : lut + 3 * (std::size_t{signal} >> shift);
+        };
+        const auto visualPixel = [&](int i, std::uint8_t* px) {
+            YCBCR_T c{16, 128, 128};
+            if (visRow != nullptr && columns.visual[i] >= 0) {
+                std::memcpy(&c, visRow + columns.visual[i], 3);
+            }
+            if (fd.colorMode == 1) {
+                c.Cb = 128;
+                c.Cr = 128;
+            }
+            if (ycc) {
+                std::memcpy(px, &c, 3);
+            } else {
+                RGB_T rgb{};
+                ConvertYCBCRtoRGB(&c, &rgb, COLOR_SPACE_YCBCR601);
+                std::memcpy(px, &rgb, 3);
+            }
+        };
+        // Fusion of one pixel already holding its table colour (blending aside).
+        const auto fuse = [&](int i, std::uint16_t signal, std::uint8_t* px) {
+            const int x = left + i;
+            switch (fd.fusionMode) {
+                case 1:
+                    if (!intervalOn ||
+                        (rowContour && columns.contour[i] && (signal < lower || signal > upper))) {
+                        visualPixel(i, px);
+                    }
+                    break;
+                case 2:
+                    if (!rowPip || !columns.pip[i]) {
+                        visualPixel(i, px);
+                    }
+                    break;
+                case 3:
+                    if (rowContour && columns.contour[i] && planeRow != nullptr) {
+                        const int detail = Detail(planeRow, W, unsigned(x), alpha256);
+                        if (ycc) {
+                            px[0] = Limit(px[0] + detail, 16, 235);
+                        } else {
+                            for (int k = 0; k < 3; ++k) {
+                                px[k] = Limit(px[k] + ((detail * 298) >> 8), 0, 255);
+                            }
+                        }
+                    }
+                    break;
+                default:
+                    break;
+            }
+        };
+
+        if (ovRow == nullptr && rgbaRow == nullptr) {
+            // No overlay: the row's table colours, then the fusion over them.
+            for (int i = areaBegin; i < areaEnd; ++i) {
+                std::memcpy(line + 3 * i, tableOf(i, colorizer::Signal(ir, irRow + columns.ir[i])), 3);
+            }
+            if (blending) {
+                for (int i = areaBegin; i < areaEnd; ++i) {
+                    visualPixel(i, scratch + 3 * i);
+                }
+                BlendRow(scratch + 3 * areaBegin, line + 3 * areaBegin,
+                         std::size_t(3) * (areaEnd - areaBegin), visualWeight, thermalWeight);
+            } else if (fusion) {
+                for (int i = areaBegin; i < areaEnd; ++i) {
+                    fuse(i, colorizer::Signal(ir, irRow + columns.ir[i]), line + 3 * i);
+                }
+            }
+            return;
+        }
+        for (int i = 0; i < n; ++i) {
+            std::uint8_t* px = line + 3 * i;
+            const std::uint8_t* ovPx = ovRow != nullptr ? ovRow + columns.overlay[i] : nullptr;
+            if (i < areaBegin || i >= areaEnd || (ovPx != nullptr && ovPx[0] > 2)) {
                 if (ovPx != nullptr) {
                     std::memcpy(px, ovPx, 3);
                 }
                 continue;
             }
-            if (ovPx != nullptr && ovPx[0] > 2) {
-                std::memcpy(px, ovPx, 3);
-                continue;
-            }
-            const int row = Clamp(y / (S * zoom) + dy, int(irH));
-            const int col = Clamp(static_cast<int>(x / (S * zoom)) + dx, int(irW));
-            const std::size_t index = std::size_t(row) * irW + col;
-            const std::uint16_t signal = colorizer::Signal(ir, index);
-            const bool alt = altLut != nullptr && *Sample(mask, W, x, y) != 0;
-            const std::uint8_t* table = alt ? altLut + 3 * (std::size_t{signal} >> altShift)
-                                            : lut + 3 * (std::size_t{signal} >> shift);
+            const std::uint16_t signal = colorizer::Signal(ir, irRow + columns.ir[i]);
+            const std::uint8_t* table = tableOf(i, signal);
             std::memcpy(px, table, 3);
-            if (fusion) {
-                switch (fd.fusionMode) {
-                    case 1:
-                        if (fd.useBlending == 1) {
-                            std::uint8_t vp[3];
-                            visualPixel(x, y, vp);
-                            for (int i = 0; i < 3; ++i) {
-                                px[i] = static_cast<std::uint8_t>(vp[i] * (1.0f - fd.blend) +
-                                                                  table[i] * fd.blend);
-                            }
-                        } else if (!intervalOn ||
-                                   (insideContour(x, y) && (signal < lower || signal > upper))) {
-                            visualPixel(x, y, px);
-                        }
-                        break;
-                    case 2:
-                        if (x < pipX0 || x > pipX1 || y < pipY0 || y > pipY1) {
-                            visualPixel(x, y, px);
-                        }
-                        break;
-                    case 3:
-                        if (insideContour(x, y) && !plane.empty()) {
-                            const int detail = Conv2Avg(x, y, plane.data(), W, fd.hcfAlpha);
-                            if (ycc) {
-                                px[0] = Limit(px[0] + detail, 16, 235);
-                            } else {
-                                for (int i = 0; i < 3; ++i) {
-                                    px[i] = Limit(px[i] + ((detail * 298) >> 8), 0, 255);
-                                }
-                            }
-                        }
-                        break;
-                    default:
-                        break;
-                }
+            if (blending) {
+                std::uint8_t vp[3];
+                visualPixel(i, vp);
+                BlendRow(vp, px, 3, visualWeight, thermalWeight);
+            } else if (fusion) {
+                fuse(i, signal, px);
             }
             if (ovPx != nullptr) {
                 ApplyOverlayCode(ovPx[0], px);
             }
-            if (useIROverlay) {
-                BlendRGBA(Sample(irOv, W, x, y), px);
+            if (rgbaRow != nullptr) {
+                BlendRGBA(rgbaRow + columns.rgba[i], px);
+            }
+        }
+    };
+
+    // Rows are independent: large frames are split into a few contiguous blocks of rows.
+    const int rows = bottom - top + 1;
+    const int threads =
+        static_cast<int>(std::min<std::size_t>({std::size_t(n) * rows / kPixelsPerThread, kMaxThreads,
+                                                static_cast<std::size_t>(omp_get_max_threads())}));
+    const std::size_t scratchPerThread = std::size_t(3) * n;
+    if (scratchStore.size() < scratchPerThread * std::max(threads, 1)) {
+        scratchStore.resize(scratchPerThread * std::max(threads, 1));
+    }
+    std::uint8_t* const scratch = scratchStore.data();
+    if (threads < 2) {
+        for (int y = top; y <= bottom; ++y) {
+            convertRow(y, scratch);
+        }
+    } else {
+        const int block = (rows + threads - 1) / threads;
+#pragma omp parallel for num_threads(threads) schedule(static, 1)
+        for (int t = 0; t < threads; ++t) {
+            const int first = top + t * block;
+            const int last = std::min(bottom, first + block - 1);
+            for (int y = first; y <= last; ++y) {
+                convertRow(y, scratch + scratchPerThread * t);
             }
         }
     }

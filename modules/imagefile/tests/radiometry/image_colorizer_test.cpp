@@ -732,6 +732,18 @@ std::uint64_t FnvImage(const GEOMETRIC_INFO_T* image, std::uint64_t hash = 14695
         hash);
 }
 
+// A visual picture whose luma and chroma change from pixel to pixel.
+std::vector<unsigned char> ColourfulVisual(unsigned width, unsigned height) {
+    std::vector<unsigned char> visual = Block(width, height, 3);
+    for (std::size_t i = 0; i < std::size_t{width} * height; ++i) {
+        unsigned char* v = visual.data() + VEXO::kGeometricInfoSize + 3 * i;
+        v[0] = static_cast<unsigned char>(16 + (i * 53) % 220);
+        v[1] = static_cast<unsigned char>(60 + (i * 7) % 140);
+        v[2] = static_cast<unsigned char>(200 - (i * 11) % 150);
+    }
+    return visual;
+}
+
 void Blend(TestSource& s, float blend) {
     s.fusion.fusionMode = 1;
     s.fusion.useBlending = 1;
@@ -739,15 +751,20 @@ void Blend(TestSource& s, float blend) {
     s.fusion.zoomFactor = 1.0f;
 }
 
+// Fusion mode 1 without blending: the visual outside [1298, 2798] and inside the contour.
+void Interval(TestSource& s, std::int16_t contourWidth, std::int16_t contourHeight) {
+    Blend(s, 0.5f);
+    s.fusion.useBlending = 0;
+    s.fusion.useLevelSpan = 7;
+    s.fusion.fusionLevel = 2048;
+    s.fusion.fusionSpan = 1500;
+    s.fusion.contourWidth = contourWidth;
+    s.fusion.contourHeight = contourHeight;
+}
+
 TEST(ImageColorizerConvert, FusionOutputsArePinned) {
     std::vector<unsigned char> frame = IRFrame(16, 12);
-    std::vector<unsigned char> visual = Block(32, 24, 3);
-    for (std::size_t i = 0; i < 32u * 24; ++i) {
-        unsigned char* v = visual.data() + VEXO::kGeometricInfoSize + 3 * i;
-        v[0] = static_cast<unsigned char>(16 + (i * 53) % 220);
-        v[1] = static_cast<unsigned char>(60 + (i * 7) % 140);
-        v[2] = static_cast<unsigned char>(200 - (i * 11) % 150);
-    }
+    std::vector<unsigned char> visual = ColourfulVisual(32, 24);
     std::vector<unsigned char> codes = Block(16, 12, 3);
     for (std::size_t i = 0; i < 16u * 12; ++i) {
         unsigned char* c = codes.data() + VEXO::kGeometricInfoSize + 3 * i;
@@ -811,17 +828,8 @@ TEST(ImageColorizerConvert, FusionOutputsArePinned) {
              s.fusion.useBlending = 0;
          },
          false, false, false, false, 0, 0, 0x4844b8b3d7cef5ecull},
-        {"interval and contour", COLOR_SPACE_YCBCR601, 0,
-         [](TestSource& s) {
-             Blend(s, 0.5f);
-             s.fusion.useBlending = 0;
-             s.fusion.useLevelSpan = 7;
-             s.fusion.fusionLevel = 2048;
-             s.fusion.fusionSpan = 1500;
-             s.fusion.contourWidth = 5;
-             s.fusion.contourHeight = 3;
-         },
-         false, false, false, false, 0, 0, 0xdbfb3174dc3bb926ull},
+        {"interval and contour", COLOR_SPACE_YCBCR601, 0, [](TestSource& s) { Interval(s, 5, 3); }, false,
+         false, false, false, 0, 0, 0xdbfb3174dc3bb926ull},
         {"interval upper end only, zoomed", COLOR_SPACE_RGB, 0,
          [](TestSource& s) {
              Blend(s, 0.5f);
@@ -932,6 +940,51 @@ TEST(ImageColorizerConvert, FusionOutputsArePinned) {
             hash = FnvImage(out.image);
         }
         EXPECT_EQ(hash, c.hash) << std::hex << "0x" << hash;
+    }
+}
+
+// Frames large enough to be split into blocks of rows across threads, with a row count no block size
+// divides: the same bytes as the single loop gave.
+TEST(ImageColorizerConvert, LargeFusedFramesArePinned) {
+    std::vector<unsigned char> frame = IRFrame(350, 241);
+    std::vector<unsigned char> visual = ColourfulVisual(700, 482);
+    std::vector<unsigned char> codes = Block(700, 482, 3);
+    for (std::size_t i = 0; i < 700u * 482; ++i) {
+        codes[VEXO::kGeometricInfoSize + 3 * i] = static_cast<unsigned char>(i % 13 < 3 ? i % 13 : 0);
+    }
+    const struct {
+        const char* name;
+        COLOR_SPACE_T space;
+        std::function<void(TestSource&)> setup;
+        bool codes;
+        std::uint64_t hash;
+    } cases[] = {
+        {"blend", COLOR_SPACE_YCBCR601, [](TestSource& s) { Blend(s, 0.3f); }, false, 0x75c5033b2518f03dull},
+        {"interval and contour", COLOR_SPACE_RGB, [](TestSource& s) { Interval(s, 40, 30); }, false,
+         0xd265631e49f6a4f2ull},
+        {"blend under overlay codes", COLOR_SPACE_YCBCR601, [](TestSource& s) { Blend(s, 0.8f); }, true,
+         0xfcdd4fd43356be04ull},
+        {"detail", COLOR_SPACE_YCBCR601,
+         [](TestSource& s) {
+             s.fusion.fusionMode = 3;
+             s.fusion.zoomFactor = 1.0f;
+             s.fusion.hcfAlpha = 0.9f;
+         },
+         false, 0x4f6933c67319d0c0ull},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSource source;
+        c.setup(source);
+        CImageColorizer colorizer(&source, nullptr, 0, c.space,
+                                  CImageColorizer::kAttrEnlargeIR | CImageColorizer::kAttrEnlargeToVisual,
+                                  false);
+        Output out;
+        ASSERT_EQ(colorizer.Convert(G(frame), Len(frame), G(visual), Len(visual),
+                                    c.codes ? G(codes) : nullptr, c.codes ? Len(codes) : 0, &out.image, 0, 0),
+                  VEXO::RES_OK);
+        ASSERT_EQ(out.image->imageWidth, 700);
+        EXPECT_EQ(FnvImage(out.image), c.hash) << std::hex << "0x" << FnvImage(out.image);
     }
 }
 
