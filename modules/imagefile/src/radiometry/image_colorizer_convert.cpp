@@ -103,6 +103,19 @@ void BlendRow(const std::uint8_t* visual, std::uint8_t* thermal, std::size_t cou
     }
 }
 
+// count host-order signal values (unaligned) through the table into 3-byte colours.
+void MapRow(const std::uint8_t* signal, const std::uint8_t* lut, unsigned shift, std::uint8_t* out,
+            std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint16_t value;
+        std::memcpy(&value, signal + 2 * i, 2);
+        const std::uint8_t* c = lut + 3 * (std::size_t{value} >> shift);
+        out[3 * i] = c[0];
+        out[3 * i + 1] = c[1];
+        out[3 * i + 2] = c[2];
+    }
+}
+
 // The visual detail at (x, y) of a detail plane whose row y (of W + 4 bytes) starts at plane: the 5 x 5
 // high-pass (Conv2Avg) with alpha x 256 already truncated.
 int Detail(const std::uint8_t* plane, unsigned W, unsigned x, int alpha256) {
@@ -518,6 +531,14 @@ RESULT CImageColorizer::ConvertIR(const GEOMETRIC_INFO_T* irBlock, unsigned irLe
             useIROverlay ? irOv.info.pixelSize * SampleAt(W, irOv.info.imageWidth, x, irOv.info.imageWidth)
                          : 0;
     }
+    // Runs of the common geometry: IR columns one after another, visual bytes read as they are, in one run.
+    bool irRun = !ir.swapped && altLut == nullptr && areaBegin < areaEnd;
+    bool visualRun = ycc && fd.colorMode != 1 && areaBegin < areaEnd;
+    for (int i = areaBegin; i < areaEnd && (irRun || visualRun); ++i) {
+        irRun = irRun && columns.ir[i] == columns.ir[areaBegin] + std::uint32_t(i - areaBegin);
+        visualRun = visualRun && columns.visual[areaBegin] >= 0 &&
+                    columns.visual[i] == columns.visual[areaBegin] + 3 * (i - areaBegin);
+    }
     // A row of an image laid over the output, as Sample picks it.
     const auto overRow = [&](const ImageView& image, int y) {
         const std::size_t row = SampleAt(W, image.info.imageWidth, unsigned(y), image.info.imageHeight);
@@ -604,15 +625,25 @@ RESULT CImageColorizer::ConvertIR(const GEOMETRIC_INFO_T* irBlock, unsigned irLe
 
         if (ovRow == nullptr && rgbaRow == nullptr) {
             // No overlay: the row's table colours, then the fusion over them.
-            for (int i = areaBegin; i < areaEnd; ++i) {
-                std::memcpy(line + 3 * i, tableOf(i, colorizer::Signal(ir, irRow + columns.ir[i])), 3);
+            if (irRun) {
+                MapRow(ir.pixels + 2 * (irRow + columns.ir[areaBegin]), lut, shift, line + 3 * areaBegin,
+                       std::size_t(areaEnd - areaBegin));
+            } else {
+                for (int i = areaBegin; i < areaEnd; ++i) {
+                    std::memcpy(line + 3 * i, tableOf(i, colorizer::Signal(ir, irRow + columns.ir[i])), 3);
+                }
             }
             if (blending) {
-                for (int i = areaBegin; i < areaEnd; ++i) {
-                    visualPixel(i, scratch + 3 * i);
+                const std::uint8_t* visual = scratch + 3 * areaBegin;
+                if (visualRun && visRow != nullptr) {
+                    visual = visRow + columns.visual[areaBegin];
+                } else {
+                    for (int i = areaBegin; i < areaEnd; ++i) {
+                        visualPixel(i, scratch + 3 * i);
+                    }
                 }
-                BlendRow(scratch + 3 * areaBegin, line + 3 * areaBegin,
-                         std::size_t(3) * (areaEnd - areaBegin), visualWeight, thermalWeight);
+                BlendRow(visual, line + 3 * areaBegin, std::size_t(3) * (areaEnd - areaBegin), visualWeight,
+                         thermalWeight);
             } else if (fusion) {
                 for (int i = areaBegin; i < areaEnd; ++i) {
                     fuse(i, colorizer::Signal(ir, irRow + columns.ir[i]), line + 3 * i);
