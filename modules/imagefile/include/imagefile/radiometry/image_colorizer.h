@@ -76,6 +76,8 @@ void FreeColorizerImage(GEOMETRIC_INFO_T* image);
 
 // The images one conversion works on: the input images (not owned) and the rotated visual, enlarged IR and
 // colourised images a conversion made (owned, kept for the next conversion). Lengths include the header.
+// The inputs are fixed at construction; the kept enlargement and rotation stand for them in later
+// conversions, so a new frame (even one written over the same memory) needs a new bundle.
 class CColorizerPixels {
 public:
     // GetColorizedImage: hand the image over, return a copy, or return it and keep owning it.
