@@ -124,6 +124,109 @@ VEXO::CServerResource* CSystemImageContainer::OpenTreeRoot() {
     return mTree != nullptr ? mTree->OpenServerRoot() : nullptr;
 }
 
+namespace {
+
+// Creates a plain node under parent and hands it out opened through *node.
+RESULT AddOpenedEntry(VEXO::CServerResource* parent, const char* name, VEXO::CServerResource** node) {
+    auto* created = new VEXO::CServerResource(name, VEXO::CResource::RES_ENTRY, VEXO::CResource::RES_DEFAULT);
+    const RESULT result = VEXO::AddChildAndOpen(parent, created);
+    *node = result == VEXO::RES_OK ? created : nullptr;
+    return result;
+}
+
+// A frame-buffer value node holding "empty" until a pixel part stores a pixel block in it.
+RESULT AddFrameBuffer(VEXO::CServerResource* parent, VEXO::CServerResource** node) {
+    static constexpr char kEmpty[] = "empty";
+    const VEXO::CResourceValue value(kEmpty, sizeof kEmpty, VEXO::CResourceValue::COPY_OWN,
+                                     VEXO::CResourceValue::HINT_NONE, 0);
+    auto* created = new VEXO::CServerResource("bufferQVZ", value, VEXO::CResource::RES_DEFAULT);
+    const RESULT result = VEXO::AddChildAndOpen(parent, created);
+    *node = result == VEXO::RES_OK ? created : nullptr;
+    return result;
+}
+
+// The nodes InitStandalone opened; closed on every way out.
+struct StandaloneNodes {
+    VEXO::CServerResource* root = nullptr;
+    VEXO::CServerResource* image = nullptr;
+    VEXO::CServerResource* framegrab = nullptr;
+    VEXO::CServerResource* ir = nullptr;
+    VEXO::CServerResource* irBuffer = nullptr;
+    VEXO::CServerResource* visual = nullptr;
+    VEXO::CServerResource* visualBuffer = nullptr;
+    VEXO::CServerResource* instances = nullptr;
+    VEXO::CServerResource* main = nullptr;
+    StandaloneNodes() = default;
+    StandaloneNodes(const StandaloneNodes&) = delete;
+    StandaloneNodes& operator=(const StandaloneNodes&) = delete;
+    ~StandaloneNodes() {
+        for (VEXO::CServerResource** node :
+             {&main, &instances, &visualBuffer, &visual, &irBuffer, &ir, &framegrab, &image, &root}) {
+            VEXO::CloseServerResource(*node);
+        }
+    }
+};
+
+constexpr unsigned kOffsetIntoQvzBuffer = 32;
+
+}  // namespace
+
+RESULT CSystemImageContainer::InitStandalone(const StandaloneConf& conf) {
+    StandaloneNodes nodes;
+    nodes.root = OpenTreeRoot();
+    if (nodes.root == nullptr) {
+        return VEXO::ERR_RES_NOT_IN_TREE;
+    }
+    RESULT result = VEXO::AddChild(
+        nodes.root,
+        new VEXO::CServerResource("registry", VEXO::CResource::RES_ENTRY, VEXO::CResource::RES_DEFAULT));
+    if (result != VEXO::RES_OK && result != VEXO::ERR_RES_NOT_UNIQUE) {
+        return result;
+    }
+    if ((result = AddOpenedEntry(nodes.root, "image", &nodes.image)) != VEXO::RES_OK ||
+        (result = AddOpenedEntry(nodes.image, "framegrab", &nodes.framegrab)) != VEXO::RES_OK ||
+        (result = AddOpenedEntry(nodes.framegrab, "ir", &nodes.ir)) != VEXO::RES_OK ||
+        (result = AddFrameBuffer(nodes.ir, &nodes.irBuffer)) != VEXO::RES_OK ||
+        (result = VEXO::AddChild(
+             nodes.ir, new CResOffsetIntoBuffer("buffer", nodes.irBuffer, kOffsetIntoQvzBuffer,
+                                                VEXO::CResource::RES_READ_WORLD))) != VEXO::RES_OK ||
+        (result = AddOpenedEntry(nodes.framegrab, "visual", &nodes.visual)) != VEXO::RES_OK ||
+        (result = AddFrameBuffer(nodes.visual, &nodes.visualBuffer)) != VEXO::RES_OK) {
+        return result;
+    }
+    if (mTree != nullptr) {
+        if ((result = VEXO::AddChild(
+                 nodes.image, new VEXO::CShadowResource(
+                                  "sysimg", VEXO::CResource::RES_ENTRY, VEXO::CResource::RES_READ_WORLD,
+                                  ".image.sysimgInstances.main", mTree))) != VEXO::RES_OK ||
+            (result = AddOpenedEntry(nodes.image, "sysimgInstances", &nodes.instances)) != VEXO::RES_OK) {
+            return result;
+        }
+        auto* main = new CSystemImageRoot("main", VEXO::CResource::RES_DEFAULT);
+        if ((result = VEXO::AddChildAndOpen(nodes.instances, main)) != VEXO::RES_OK) {
+            return result;
+        }
+        nodes.main = main;
+    }
+
+    SYSIMG_FRAMEBUF_INIT_T frames{};
+    SYSIMG_FRAMEBUF_T& ir = frames[SYSIMG_PIXEL_DATA];
+    ir.present = true;
+    ir.primaryBuffers[0] = nodes.irBuffer;
+    ir.secondaryBuffers[0] = nodes.irBuffer;
+    ir.visibilityOverride = EXTRACT_RADIOMETRIC;
+    SYSIMG_FRAMEBUF_T& visual = frames[SYSIMG_VISUAL_PIXEL_DATA];
+    visual.present = true;
+    visual.primaryBuffers[0] = nodes.visualBuffer;
+    visual.secondaryBuffers[0] = nodes.visualBuffer;
+    visual.visibilityOverride = EXTRACT_VISUAL;
+
+    sysimg::ApplyStandaloneMeasureSettings(conf);
+
+    return mImages[mCurrentType == 0 ? 0 : 1].Init(nodes.main, this, SYSIMG_TYPE_FIRST, nullptr, frames,
+                                                   true);
+}
+
 CSystemImageContainerTreeless::CSystemImageContainerTreeless()
     : CSystemImageContainer(static_cast<VEXO::CServerResourceTree*>(nullptr)),
       mOwnTree(std::make_unique<VEXO::CServerResourceTree>()) {}
