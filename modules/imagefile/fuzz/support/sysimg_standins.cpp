@@ -7,6 +7,10 @@
 
 using VEXO::RESULT;
 
+#ifdef __clang__
+#pragma clang diagnostic ignored "-Wunused-private-field"  // the stand-ins use few members
+#endif
+
 #if !__has_include("../../src/system_image/system_image_part_meta.cpp")
 void PrintToStdout(unsigned /*indent*/, const char* /*format*/, ...) {}
 CSystemImagePart::Printer CSystemImagePart::mDoPrint = PrintToStdout;
