@@ -71,6 +71,9 @@ public:
     CBasicImageData* GetBasicImageData() const;
     CBasicImageExtraInfo* GetBasicImageExtraInfo() const;
     CUnknownData* GetUnknownData() const;
+    // Puts part in the slot in place of the one there (unloaded and destroyed): for part classes built after
+    // the image, and tests. part is already initialised on the slot's node. ERR_BAD_PARAMETER outside 0-31.
+    VEXO::RESULT ReplacePart(SYSIMG_PART_NAME_T slot, std::unique_ptr<CSystemImagePart> part);
     // 0 for a slot outside 0-31.
     std::uint32_t GetPartTag(SYSIMG_PART_NAME_T slot) const;
 
