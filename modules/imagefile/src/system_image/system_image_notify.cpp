@@ -2,7 +2,8 @@
 // before a change (prepare), call the subscribers of the nodes whose value differs afterwards (notify). The
 // tree walk visits the nodes below a given node; the fast forms visit only the image root's set of
 // subscribed nodes. No subscriber is called while this thread holds the image lock or the set's mutex: a
-// subscriber may write back to the image from its call.
+// subscriber may write back to the image from its call. Nor is a node's value read under them: the tree reads
+// a bound node (which takes the image lock) under the node's own lock, so node locks come first.
 
 #include <string>
 #include <vector>
@@ -155,21 +156,14 @@ RESULT CSystemImage::PrepareDiffRefresh(bool fast) {
 }
 
 RESULT CSystemImage::PrepareSubscriptionState() {
-    auto* root = dynamic_cast<CSystemImageRoot*>(mTopNode);
-    if (root == nullptr) {
-        return VEXO::RES_OK;  // nothing is listed without an image root
+    std::vector<OpenedNode> listed;
+    if (const RESULT collected = CollectSubscribed("CSystemImage::PrepareSubscriptionState(): ", listed);
+        collected != VEXO::RES_OK) {
+        return collected;
     }
-    if (const RESULT locked = ReadLock(); locked != VEXO::RES_OK) {
-        return locked;
+    for (const OpenedNode& node : listed) {
+        static_cast<CResSysimgBase*>(node.get())->StoreCurrent();
     }
-    root->ForEachSubscribed([](CResource* node) {
-        if (auto* bound = dynamic_cast<CResSysimgBase*>(node)) {
-            bound->StoreCurrent();
-        } else {
-            SysLogExt::PrintF(1, "%sNOT CResSysimgBase!!!!???", "CSystemImage::PrepareSubscriptionState(): ");
-        }
-    });
-    ReadUnlock();
     return VEXO::RES_OK;
 }
 
@@ -219,38 +213,44 @@ RESULT CSystemImage::NotifySubscribers(VEXO::CResourceSet& set, VEXO::CResource:
 
 RESULT CSystemImage::NotifySubscribers(unsigned long originator, INTERVAL_T /*interval*/,
                                        const char* prefix) {
-    auto* root = dynamic_cast<CSystemImageRoot*>(mTopNode);
-    if (root == nullptr) {
-        return VEXO::RES_OK;
-    }
     const VEXO::CResourcePath start(prefix != nullptr ? prefix : "");
-    // Collected under the image's read lock and the set's mutex, called after both are released.
-    std::vector<OpenedNode> due;
-    if (const RESULT locked = ReadLock(); locked != VEXO::RES_OK) {
-        return locked;
+    std::vector<OpenedNode> listed;
+    if (const RESULT collected = CollectSubscribed("CSystemImage::NotifySubscribers(): ", listed);
+        collected != VEXO::RES_OK) {
+        return collected;
     }
-    root->ForEachSubscribed([&](CResource* node) {
-        auto* bound = dynamic_cast<CResSysimgBase*>(node);
-        if (bound == nullptr) {
-            SysLogExt::PrintF(1, "%sNOT CResSysimgBase!!!!???", "CSystemImage::NotifySubscribers(): ");
-            return;
-        }
+    for (const OpenedNode& node : listed) {
+        auto* bound = static_cast<CResSysimgBase*>(node.get());
         if (bound->StoredCurrentEqual()) {
-            return;
+            continue;
         }
         VEXO::CResourcePath path;
         VEXO::CResourceTree* tree = bound->GetTree();
         if (tree != nullptr && tree->GetAbsolutePath(bound, path, &kServer) == VEXO::RES_OK &&
             path.CompareStart(start) == 0) {
+            bound->CallSubscr(CResource::RES_CAUSE_SET, CResource::RES_NO_WAIT, 0, originator, kOriginPort);
+        }
+    }
+    return VEXO::RES_OK;
+}
+
+RESULT CSystemImage::CollectSubscribed(const char* signature, std::vector<VEXO::OpenedNode>& listed) {
+    auto* root = dynamic_cast<CSystemImageRoot*>(mTopNode);
+    if (root == nullptr) {
+        return VEXO::RES_OK;  // nothing is listed without an image root
+    }
+    if (const RESULT locked = ReadLock(); locked != VEXO::RES_OK) {
+        return locked;
+    }
+    root->ForEachSubscribed([&](CResource* node) {
+        if (auto* bound = dynamic_cast<CResSysimgBase*>(node)) {
             bound->Open();
-            due.emplace_back(bound);
+            listed.emplace_back(bound);
+        } else {
+            SysLogExt::PrintF(1, "%sNOT CResSysimgBase!!!!???", signature);
         }
     });
     ReadUnlock();
-    for (const OpenedNode& node : due) {
-        static_cast<CResSysimgBase*>(node.get())
-            ->CallSubscr(CResource::RES_CAUSE_SET, CResource::RES_NO_WAIT, 0, originator, kOriginPort);
-    }
     return VEXO::RES_OK;
 }
 
