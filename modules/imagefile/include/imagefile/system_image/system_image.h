@@ -14,6 +14,7 @@
 #include <imagefile/system_image/system_image_part.h>
 #include <imagefile/system_image/system_image_types.h>
 #include <morva/thread_annotations.h>
+#include <vexo/opened_node.h>
 #include <vexo/resource.h>
 #include <vexo/result_codes.h>
 
@@ -72,6 +73,9 @@ public:
     CBasicImageData* GetBasicImageData() const;
     CBasicImageExtraInfo* GetBasicImageExtraInfo() const;
     CUnknownData* GetUnknownData() const;
+    // Puts part in the slot in place of the one there (unloaded and destroyed): for part classes built after
+    // the image, and tests. part is already initialised on the slot's node. ERR_BAD_PARAMETER outside 0-31.
+    VEXO::RESULT ReplacePart(SYSIMG_PART_NAME_T slot, std::unique_ptr<CSystemImagePart> part);
     // 0 for a slot outside 0-31.
     std::uint32_t GetPartTag(SYSIMG_PART_NAME_T slot) const;
 
@@ -110,7 +114,10 @@ public:
     VEXO::RESULT ReadLock();
     VEXO::RESULT ReadUnlock();
 
-    // Notification (system_image_notify.cpp).
+    // Notification (system_image_notify.cpp). Subscribers are called on this thread and may write back to the
+    // image: callers of the tree-walk forms (node, set, slot, path, and RefreshSubscribers(diff, interval)
+    // without fast preparation) must not hold the image's write lock. The fast forms collect the nodes under
+    // the read lock and the root's set mutex, and compare and call them after releasing both.
     void SysimgUpdated(VEXO::CResource* node);
     VEXO::RESULT PrepareDiffRefresh(VEXO::CResource* node);
     VEXO::RESULT PrepareDiffRefresh(SYSIMG_PART_NAME_T slot);
@@ -129,6 +136,9 @@ public:
     VEXO::RESULT RefreshSubscribers(DIFF_TYPE_T diff, INTERVAL_T interval);
 
 private:
+    // The bound nodes of the image root's subscribed set, opened, taken under the read lock and the set's
+    // mutex (system_image_notify.cpp).
+    VEXO::RESULT CollectSubscribed(const char* signature, std::vector<VEXO::OpenedNode>& listed);
     friend class CSystemImageContainer;  // its images start in distribution state 0
 
     // The part of the slot when it is initialised and its visibility shares a bit with mask (any non-zero
