@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <imagefile/prot_rsc.h>
 #include <imagefile/system_image/system_image_part.h>
@@ -128,6 +129,13 @@ public:
     VEXO::RESULT RefreshSubscribers(DIFF_TYPE_T diff, INTERVAL_T interval);
 
 private:
+    friend class CSystemImageContainer;  // its images start in distribution state 0
+
+    // The part of the slot when it is initialised and its visibility shares a bit with mask (any non-zero
+    // visibility for mask 0); else null.
+    CSystemImagePart* PartFor(int slot, unsigned mask) const;
+    void KeepUnclaimedRecords(VEXO::CImageBuffer& buffer, const std::vector<const void*>& claimed);
+
     struct PartEntry {
         std::uint32_t tag = 0;
         unsigned visibility = 0;

@@ -1,0 +1,123 @@
+// The slot table: tag, default visibility, extract version and node of every part slot, and the factory
+// that makes the part objects. Slots whose part class is not built yet get a CUnsupportedPart.
+
+#include "system_image_parts.h"
+
+#include <array>
+
+#include <imagefile/system_image/basic_image_data.h>
+
+#include "unknown_data.h"
+#include "unsupported_part.h"
+
+namespace sysimg {
+
+namespace {
+
+constexpr unsigned kPersistentNode = 0x5003;  // read, write, persistent, subscribe
+constexpr unsigned kVolatileNode = 0x4003;    // read, write, subscribe
+
+using W = InitWhen;
+
+// Indexed by slot.
+constexpr std::array<SlotSpec, SYSIMG_PART_COUNT> kSlots{{
+    {kBasicDataTag, 0x3d, 0, "basicImgData", kPersistentNode, 5, W::kAlways, "basicImgData"},
+    {0, 0, 0, "basicImgData", kPersistentNode, 5, W::kAlways, "basicImgData"},
+    {34, 0x31, 104, "palette", kPersistentNode, 5, W::kAlways, "palette"},
+    {33, 0x31, 0, "measureFuncs", kPersistentNode, 5, W::kAlways, "measureFuncs"},
+    {37, 0x34, 0, "measureResult", kPersistentNode, 5, W::kAlways, "measureResult"},
+    {1, 0x1, 0, "irPixels", kVolatileNode, 5, W::kDescriptor, "irPixels"},
+    {14, 0, 0, "visualPixels", kVolatileNode, 6, W::kDescriptor, "visualPixels"},
+    {35, 0x35, 0, "textComments", kVolatileNode, 5, W::kAlways, "textComments"},
+    {36, 0x31, 0, "voiceComments", kVolatileNode, 5, W::kAlways, "voiceComments"},
+    {38, 0x32, 0, "visualMarkers", kVolatileNode, 6, W::kAlways, "visualMarkers"},
+    {39, 0x31, 0, "irMarkers", kVolatileNode, 5, W::kAlways, "irMarkers"},
+    {0, 0x3c, 0, "jpegMeta", kVolatileNode, 5, W::kAlways, "jpegMeta"},
+    {41, 0x31, 0, "alarms", kPersistentNode, 5, W::kAlways, "alarms"},
+    {42, 0x30, 0, "fusion", kPersistentNode, 5, W::kVisualDescriptor, "fusion"},
+    {0, 0, 0, "fusion", kPersistentNode, 5, W::kVisualDescriptor, "fusion"},
+    {43, 0x3d, 0, "gps", kPersistentNode, 5, W::kGpsCapability, "image.sysimg.gps"},
+    {0, 0x31, 0, "unknownTags", kPersistentNode, 5, W::kAlways, "unknownTags"},
+    {16, 0, 0, "diffPixels", kVolatileNode, 17, W::kDescriptor, "diffPixels"},
+    {49, 0x31, 0, "altColorScheme", kVolatileNode, 5, W::kAlways, "altColorScheme"},
+    {44, 0x31, 0, "extSensors", kPersistentNode, 5, W::kAlways, "extSensors"},
+    {46, 0x33, 0, "visibleParams", kPersistentNode, 5, W::kAlways, "visibleParams"},
+    {40, 0x31, 0, "irImageOverlay", kPersistentNode, 5, W::kAlways, "irImageOverlay"},
+    {47, 0x32, 0, "visualImageOverlay", kPersistentNode, 6, W::kAlways, "visualImageOverlay"},
+    {14, 0, 0, "irGwesPixels", kVolatileNode, 23, W::kDescriptor, "irGwesPixels"},
+    {14, 0, 0, "visualGwesPixels", kVolatileNode, 24, W::kDescriptor, "visualGwesPixels"},
+    {0, 0, 0, "measureSets", kPersistentNode, 5, W::kFirstImageOnly, "measureSets"},
+    {50, 0x31, 0, "distanceInfo", kPersistentNode, 5, W::kAlways, "distanceInfo"},
+    {52, 0x31, 0, "gimbal", kPersistentNode, 5, W::kGimbalCapability, "gimbal"},
+    {17, 0, 0, "bgPixels", kVolatileNode, 28, W::kDescriptor, "bgPixels"},
+    {53, 0x30, 0, "gasQuantification", kPersistentNode, 5, W::kGqCapability, "gasQuantification.input"},
+    {54, 0x30, 0, "gasQuantification", kPersistentNode, 5, W::kGqCapability, "gasQuantification.result"},
+    {55, 0x31, 0, "orientation", kPersistentNode, 5, W::kPanTiltCapability, "orientation"},
+}};
+
+constexpr NodeGroup kNodeGroups[] = {
+    {"basicImgData", {SYSIMG_BASIC_IMAGE_EXTRA_INFO, SYSIMG_BASIC_IMAGE_DATA}, 2, true},
+    {"palette", {SYSIMG_PALETTE_DATA}, 1, false},
+    {"irPixels", {SYSIMG_PIXEL_DATA}, 1, false},
+    {"visualPixels", {SYSIMG_VISUAL_PIXEL_DATA}, 1, false},
+    {"diffPixels", {SYSIMG_DIFF_PIXEL_DATA}, 1, false},
+    {"bgPixels", {SYSIMG_BG_PIXEL_DATA}, 1, false},
+    {"altColorScheme", {SYSIMG_ALT_COLOR_SCHEME_DATA}, 1, false},
+    {"irGwesPixels", {SYSIMG_GWES_IR_PIXEL_DATA}, 1, false},
+    {"visualGwesPixels", {SYSIMG_GWES_VISUAL_PIXEL_DATA}, 1, false},
+    {"measureFuncs", {SYSIMG_MEASURE_DATA}, 1, false},
+    {"measureResult", {SYSIMG_MEASURE_RESULT}, 1, false},
+    {"textComments", {SYSIMG_TEXT_COMMENT_DATA}, 1, false},
+    {"voiceComments", {SYSIMG_VOICE_COMMENT_DATA}, 1, false},
+    {"visualMarkers", {SYSIMG_VISUAL_MARKER_DATA}, 1, false},
+    {"irMarkers", {SYSIMG_IR_MARKER_DATA}, 1, false},
+    {"jpegMeta", {SYSIMG_JPEG_META_DATA}, 1, false},
+    {"alarms", {SYSIMG_ALARM_DATA}, 1, false},
+    {"fusion", {SYSIMG_FUSION_EXTRA_INFO, SYSIMG_FUSION_DATA}, 2, true},
+    {"gps", {SYSIMG_GPS_DATA}, 1, false},
+    {"gimbal", {SYSIMG_GIMBAL_DATA}, 1, false},
+    {"gasQuantification", {SYSIMG_GQ_INPUT_META_DATA, SYSIMG_GQ_RESULT_META_DATA}, 2, false},
+    {"orientation", {SYSIMG_ORIENTATION_DATA}, 1, false},
+    {"unknownTags", {SYSIMG_UNKNOWN_DATA}, 1, false},
+    {"extSensors", {SYSIMG_EXTERNAL_SENSOR_DATA}, 1, false},
+    {"visibleParams", {SYSIMG_VISIBLE_PARAMS_DATA}, 1, false},
+    {"irImageOverlay", {SYSIMG_IR_OVERLAY_DATA}, 1, false},
+    {"visualImageOverlay", {SYSIMG_VISUAL_OVERLAY_DATA}, 1, false},
+    {"distanceInfo", {SYSIMG_DISTANCE_INFO_DATA}, 1, false},
+    {"measureSets", {SYSIMG_MEASURE_SETS}, 1, false},
+};
+
+// The radiometric header and its in-memory companion.
+std::unique_ptr<CSystemImagePart> MakeBasicImagePart(SYSIMG_PART_NAME_T slot) {
+    if (slot == SYSIMG_BASIC_IMAGE_DATA) {
+        return std::make_unique<CBasicImageData>();
+    }
+    return std::make_unique<CBasicImageExtraInfo>();
+}
+
+}  // namespace
+
+const SlotSpec& Slot(SYSIMG_PART_NAME_T slot) {
+    return kSlots[static_cast<std::size_t>(slot)];
+}
+
+const NodeGroup* NodeGroups(int& count) {
+    count = static_cast<int>(std::size(kNodeGroups));
+    return kNodeGroups;
+}
+
+std::unique_ptr<CSystemImagePart> MakePart(SYSIMG_PART_NAME_T slot) {
+    switch (slot) {
+        case SYSIMG_BASIC_IMAGE_DATA:
+        case SYSIMG_BASIC_IMAGE_EXTRA_INFO:
+            return MakeBasicImagePart(slot);
+        case SYSIMG_UNKNOWN_DATA:
+            return std::make_unique<CUnknownData>();
+        default:
+            return std::make_unique<CUnsupportedPart>();
+    }
+}
+
+void ApplyStandaloneMeasureSettings(const CSystemImageContainer::StandaloneConf& /*conf*/) {}
+
+}  // namespace sysimg
