@@ -5,12 +5,14 @@
 // to write. CResSysimgBase keeps the image root's set of subscribed nodes up to date and remembers a value
 // for the refresh's before/after comparison (StoreCurrent, StoredCurrentEqual).
 
+#include <atomic>
 #include <cstdint>
 
 #include <imagefile/system_image/system_image_part.h>
 #include <imagefile/system_image/system_image_types.h>
 #include <vexo/resource_value.h>
 #include <vexo/server_resource.h>
+#include <vexo/subscription.h>
 
 class CSystemImageContainer;
 class CSystemImageRoot;
@@ -35,6 +37,11 @@ public:
     VEXO::RESULT CallSubscr(RES_TRIGGER_CAUSE_T cause, const VEXO::CResourceValue& value,
                             RES_WAIT_T wait = RES_NO_WAIT, unsigned waitMs = 0, unsigned long originQueue = 0,
                             unsigned short originPort = 0);
+    // In-process callback subscribers are listed with the image root like the others (CServerResource's
+    // forms are not virtual: call these through a CResSysimgBase pointer).
+    VEXO::RESULT AddCallbackSubscr(VEXO::SubscrCallback callback, unsigned code, unsigned& handle,
+                                   const USER_IDENT_T* user = nullptr);
+    VEXO::RESULT RemoveCallbackSubscr(unsigned handle);
 
     // Remembers the node's current value.
     virtual VEXO::RESULT StoreCurrent();
@@ -53,6 +60,9 @@ protected:
 private:
     bool mSnapshot = false;
     VEXO::CResourceValue mStored;
+    // Whether the node sits in its root's subscribed set: spares the walk up to the root when a node
+    // without subscribers is notified.
+    std::atomic<bool> mListed{false};
 };
 
 // Fields common to the nodes that find their part by slot and image type.
@@ -63,7 +73,8 @@ struct SysimgPartRef {
     CSystemImagePart* Part() const;
 };
 
-// "rawData": the part's whole record; writing inserts a record.
+// "rawData": the part's whole record; writing inserts a record. With locking, a write releases the image's
+// write lock before it tells the subscribers of the part's nodes.
 class CResSysimgDataBlock : public CResSysimgBase {
 public:
     CResSysimgDataBlock(const VEXO::CResourcePath& path, SYSIMG_PART_NAME_T slot,
@@ -116,20 +127,63 @@ private:
     SysimgPartRef mRef;
 };
 
-// The part-status nodes made by CSystemImagePart::CreatePart.
+// The part-status nodes made by CSystemImagePart::CreatePart: counters and push state read from the part;
+// only "resetPushed" is writable (any value resets the part's pushed state and reads back false).
 class CResSysimgPartStatus : public CResSysimgBase {
 public:
     enum Kind { kChangeCount, kIsPushed, kDistrPushed, kResetPushed, kIsInserted, kDistrInserted };
+    VEXO::RESULT GetImpl(VEXO::CResourceValue& value) const override;
+    VEXO::RESULT SetImpl(VEXO::CResourceValue& value, bool& changed) override;
+
+protected:
     CResSysimgPartStatus(const VEXO::CResourcePath& path, Kind kind, SYSIMG_PART_NAME_T slot,
                          CSystemImagePart::LOCK_NOTIFY_T lockAndNotify, CSystemImageContainer* container,
                          SYSIMG_TYPE_T imageType);
-    VEXO::RESULT GetImpl(VEXO::CResourceValue& value) const override;
-    VEXO::RESULT SetImpl(VEXO::CResourceValue& value, bool& changed) override;
 
 private:
     Kind mKind;
     SysimgPartRef mRef;
     CSystemImagePart::LOCK_NOTIFY_T mLockAndNotify;
+};
+
+template <CResSysimgPartStatus::Kind K>
+class CResSysimgPartStatusOf : public CResSysimgPartStatus {
+public:
+    CResSysimgPartStatusOf(const VEXO::CResourcePath& path, SYSIMG_PART_NAME_T slot,
+                           CSystemImagePart::LOCK_NOTIFY_T lockAndNotify, CSystemImageContainer* container,
+                           SYSIMG_TYPE_T imageType)
+        : CResSysimgPartStatus(path, K, slot, lockAndNotify, container, imageType) {}
+};
+
+// "modCount": the part's change counter.
+class CResSysimgChangeCount final : public CResSysimgPartStatusOf<CResSysimgPartStatus::kChangeCount> {
+public:
+    using CResSysimgPartStatusOf::CResSysimgPartStatusOf;
+};
+// "isPushed"
+class CResSysimgIsPushed final : public CResSysimgPartStatusOf<CResSysimgPartStatus::kIsPushed> {
+public:
+    using CResSysimgPartStatusOf::CResSysimgPartStatusOf;
+};
+// "distrPushed": the part's pushed stamp.
+class CResSysimgDistrPushed final : public CResSysimgPartStatusOf<CResSysimgPartStatus::kDistrPushed> {
+public:
+    using CResSysimgPartStatusOf::CResSysimgPartStatusOf;
+};
+// "resetPushed"
+class CResSysimgResetPushed final : public CResSysimgPartStatusOf<CResSysimgPartStatus::kResetPushed> {
+public:
+    using CResSysimgPartStatusOf::CResSysimgPartStatusOf;
+};
+// "isInserted"
+class CResSysimgIsInserted final : public CResSysimgPartStatusOf<CResSysimgPartStatus::kIsInserted> {
+public:
+    using CResSysimgPartStatusOf::CResSysimgPartStatusOf;
+};
+// "distrInserted": the part's inserted stamp.
+class CResSysimgDistrInserted final : public CResSysimgPartStatusOf<CResSysimgPartStatus::kDistrInserted> {
+public:
+    using CResSysimgPartStatusOf::CResSysimgPartStatusOf;
 };
 
 // "distrCount" under the image node.

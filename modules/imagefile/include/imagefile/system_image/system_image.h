@@ -110,7 +110,10 @@ public:
     VEXO::RESULT ReadLock();
     VEXO::RESULT ReadUnlock();
 
-    // Notification (system_image_notify.cpp).
+    // Notification (system_image_notify.cpp). Subscribers are called on this thread and may write back to the
+    // image: callers of the tree-walk forms (node, set, slot, path, and RefreshSubscribers(diff, interval)
+    // without fast preparation) must not hold the image's write lock. The fast forms collect the nodes under
+    // the read lock and the root's set mutex and call them after releasing both.
     void SysimgUpdated(VEXO::CResource* node);
     VEXO::RESULT PrepareDiffRefresh(VEXO::CResource* node);
     VEXO::RESULT PrepareDiffRefresh(SYSIMG_PART_NAME_T slot);
