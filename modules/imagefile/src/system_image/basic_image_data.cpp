@@ -530,6 +530,9 @@ RESULT CBasicImageData::Pop() {
 
 RESULT CBasicImageData::ExtractDataBlock(CResourceValue& value, unsigned /*version*/,
                                          EXTRACT_STATE_T /*state*/) {
+    if (value.Type() != CResourceValue::RES_VAL_TRANSPARENT) {
+        value.SetType(CResourceValue::RES_VAL_TRANSPARENT);
+    }
     return value.Set(reinterpret_cast<const char*>(&mRecord), sizeof mRecord, CResourceValue::COPY_OWN,
                      records::kBasicImageDataRevision);
 }
@@ -670,9 +673,9 @@ RESULT CBasicImageData::SetRotate(int angle) {
     const std::int16_t y = display.ypanVal;
     display.xpanVal = static_cast<std::int16_t>(angle == 90 ? -y : y);
     display.ypanVal = static_cast<std::int16_t>(angle == 90 ? x : -x);
-    std::int16_t& tilt = mRecord.imageInfo.tiltDeg;
+    const std::int16_t tilt = mRecord.imageInfo.tiltDeg;
     if (tilt > 0) {
-        tilt = static_cast<std::int16_t>((tilt + (angle == 90 ? 90 : 270)) % 360);
+        mRecord.imageInfo.tiltDeg = static_cast<std::int16_t>((tilt + (angle == 90 ? 90 : 270)) % 360);
     }
     GEOMETRIC_INFO_T& g = mRecord.geometricInfo;
     std::swap(g.imageWidth, g.imageHeight);

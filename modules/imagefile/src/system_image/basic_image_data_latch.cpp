@@ -706,10 +706,9 @@ RESULT CBasicImageData::UpdateErrStatus(std::int16_t value, std::int16_t mask, L
     if (locked != VEXO::RES_OK) {
         return locked;
     }
-    std::int16_t& status = mRecord.distrData.errStatus;
-    const std::int16_t before = status;
-    status = static_cast<std::int16_t>((value & mask) | (status & ~mask));
-    const bool changed = status != before;
+    const std::int16_t before = mRecord.distrData.errStatus;
+    mRecord.distrData.errStatus = static_cast<std::int16_t>((value & mask) | (before & ~mask));
+    const bool changed = mRecord.distrData.errStatus != before;
     UnlockImage(lockAndNotify);
     if (changed && lockAndNotify == LOCK_NOTIFY_LOCK) {
         NotifyNode(mState->subRecords[kDistr]);

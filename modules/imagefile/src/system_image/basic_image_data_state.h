@@ -21,7 +21,7 @@ struct CBasicImageData::State {
     bool convValid = false;
     CBasicImageExtraInfo* extraPart = nullptr;
     // Stands in for part 1 when the part lives without an image (no extra-info part to look up).
-    BASIC_IMAGE_EXTRA_INFO_T ownExtra{};
+    alignas(8) BASIC_IMAGE_EXTRA_INFO_T ownExtra{};
 
     VEXO::CResource* rawData = nullptr;
     std::array<VEXO::CResource*, kValueNodes> values{};

@@ -33,7 +33,8 @@ public:
     const BASIC_IMAGE_EXTRA_INFO_T* GetExtraInfo() const { return &mRecord; }
 
 private:
-    BASIC_IMAGE_EXTRA_INFO_T mRecord{};
+    // The record is packed; aligned here so that its naturally placed fields are aligned in memory.
+    alignas(8) BASIC_IMAGE_EXTRA_INFO_T mRecord{};
     BASIC_IMAGE_EXTRA_INFO_T mPushed{};
     VEXO::CServerResource* mExtraInfoNode = nullptr;
 };
@@ -164,6 +165,6 @@ private:
     VEXO::RESULT UpdateEnd(bool lowEnd, unsigned representation, double value, LOCK_NOTIFY_T lockAndNotify);
     VEXO::RESULT UpdateImgEnd(bool lowEnd, unsigned latchType);
 
-    BASIC_IMAGE_DATA_T mRecord{};
+    alignas(8) BASIC_IMAGE_DATA_T mRecord{};
     std::unique_ptr<State> mState;
 };
