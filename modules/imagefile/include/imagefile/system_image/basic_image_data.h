@@ -33,7 +33,8 @@ public:
     const BASIC_IMAGE_EXTRA_INFO_T* GetExtraInfo() const { return &mRecord; }
 
 private:
-    BASIC_IMAGE_EXTRA_INFO_T mRecord{};
+    // The record is packed; aligned here so that its naturally placed fields are aligned in memory.
+    alignas(8) BASIC_IMAGE_EXTRA_INFO_T mRecord{};
     BASIC_IMAGE_EXTRA_INFO_T mPushed{};
     VEXO::CServerResource* mExtraInfoNode = nullptr;
 };
@@ -133,9 +134,37 @@ public:
     VEXO::RESULT UpdateErrStatus(std::int16_t value, std::int16_t mask, LOCK_NOTIFY_T lockAndNotify);
     void ApplyTimeZoneBias();
 
-private:
-    // Members are the implementation's; see basic_image_data.cpp.
+    // The extra information the level/span model writes: part 1 of the image, or the part's own copy when
+    // it lives without an image.
+    BASIC_IMAGE_EXTRA_INFO_T* GetExtraInfo();
+    // Temperature sensors of the camera's tree ("system.tempsens").
+    static bool IsValidTempSensorNode(VEXO::CResource* node);
+    void CloseAllTempSensors();
+
     struct State;
-    BASIC_IMAGE_DATA_T mRecord{};
+
+private:
+    // The image's write lock through the container (or the image), only with LOCK_NOTIFY_LOCK.
+    VEXO::RESULT LockImage(LOCK_NOTIFY_T lockAndNotify);
+    void UnlockImage(LOCK_NOTIFY_T lockAndNotify);
+    // Notify the subscribers of a node or a node set; call without the image lock held.
+    void NotifyNode(VEXO::CResource* node) const;
+    void NotifySet(VEXO::CResourceSet& set) const;
+    // The converter, set up again from the record when it is stale.
+    VEXO::CMeasureConv& ValidConv();
+    void InitConvFromRecord();
+    bool UpdatesBlocked() const;
+    void SetIpixLimits(unsigned mode);
+    void CloseNodeHandles();
+    VEXO::RESULT AddTransmissionNodes();
+    void CollectTempSensors();
+    // Conversion of an old-revision block (already in host order) into work (basic_image_data_insert.cpp).
+    void ConvertBlock(std::uint32_t revision, const unsigned char* block, BASIC_IMAGE_DATA_T& work) const;
+    void Trace(std::uint32_t revision) const;
+    // The end-point updates (representation 0 signal, 1 power, 2 temperature) and the image low/high.
+    VEXO::RESULT UpdateEnd(bool lowEnd, unsigned representation, double value, LOCK_NOTIFY_T lockAndNotify);
+    VEXO::RESULT UpdateImgEnd(bool lowEnd, unsigned latchType);
+
+    alignas(8) BASIC_IMAGE_DATA_T mRecord{};
     std::unique_ptr<State> mState;
 };
