@@ -1,10 +1,5 @@
 // A 640 x 480 container (basic image data and a 16-bit pixel block under tag 1) read, recalled into a
 // standalone system image and extracted again, against reading the container alone (goal: at most 1.5x).
-// Built once the tree-node, notification and basic-data sources are in the tree.
-
-#if __has_include("../src/system_image/system_image_part_meta.cpp") &&            \
-                  __has_include("../src/system_image/system_image_notify.cpp") && \
-                                __has_include("../src/system_image/basic_image_data.cpp")
 
 #include <benchmark/benchmark.h>
 
@@ -74,5 +69,3 @@ void BM_SystemImageRecallAndExtract(benchmark::State& state) {
 BENCHMARK(BM_SystemImageRecallAndExtract)->UseManualTime();
 
 }  // namespace
-
-#endif

@@ -14,6 +14,7 @@
 #include <vexo/server_resource_tree.h>
 
 #include "basic_image_data_state.h"
+#include "fixed_text.h"
 
 using VEXO::CResource;
 using VEXO::CResourcePath;
@@ -53,12 +54,6 @@ constexpr unsigned kMsgRawData = 0;
 constexpr unsigned kMsgAdjust = 20;
 constexpr unsigned kMsgObject = 21;
 constexpr unsigned kMsgCalib = 22;
-
-template <std::size_t N>
-void CopyText(char (&destination)[N], const char* text, std::size_t maxLength) {
-    std::memset(destination, 0, N);
-    std::strncpy(destination, text, std::min(maxLength, N - 1));
-}
 
 VEXO::CServerResourceTree* TreeOf(CSystemImageContainer* container) {
     return container != nullptr ? container->GetResourceTree() : nullptr;
@@ -154,14 +149,18 @@ RESULT CBasicImageData::Init(SYSIMG_PART_NAME_T part, VEXO::CServerResource* nod
 
     if (VEXO::CServerResourceTree* tree = TreeOf(container)) {
         CALIB_INFO_T& info = mRecord.calibInfo;
-        CopyText(info.cameraName, ReadTreeValue(*tree, ".version.product", "name").GetAscii(), 31);
-        CopyText(info.cameraArtn, ReadTreeValue(*tree, ".version.product", "article").GetAscii(), 15);
-        CopyText(info.cameraSn, ReadTreeValue(*tree, ".version.product", "serial").GetAscii(), 15);
+        sysimg::SetFixedText(info.cameraName, ReadTreeValue(*tree, ".version.product", "name").GetAscii(),
+                             31);
+        sysimg::SetFixedText(info.cameraArtn, ReadTreeValue(*tree, ".version.product", "article").GetAscii(),
+                             15);
+        sysimg::SetFixedText(info.cameraSn, ReadTreeValue(*tree, ".version.product", "serial").GetAscii(),
+                             15);
         const int major = ReadTreeValue(*tree, ".version.sw.MainApp", "major").GetInt();
         const int intermediate = ReadTreeValue(*tree, ".version.sw.MainApp", "intermediate").GetInt();
         const int minor = ReadTreeValue(*tree, ".version.sw.MainApp", "minor").GetInt();
         std::snprintf(info.cameraProgver, sizeof info.cameraProgver, "%d.%d.%d", major, intermediate, minor);
-        CopyText(info.arcDate, ReadTreeValue(*tree, ".calib.general.date", nullptr).GetAscii(), 10);
+        sysimg::SetFixedText(info.arcDate, ReadTreeValue(*tree, ".calib.general.date", nullptr).GetAscii(),
+                             10);
     }
 
     SetInvalid();
@@ -440,7 +439,7 @@ RESULT CBasicImageData::SetInvalid() {
     mRecord.imageInfo.compassDeg = -1;
 
     DISTR_DATA_T& distr = mRecord.distrData;
-    CopyText(distr.imgName, "###TESTPATTERN1", sizeof distr.imgName);
+    sysimg::SetFixedText(distr.imgName, "###TESTPATTERN1", sizeof distr.imgName);
     distr.distrLive = 0;
     distr.distrRecalled = 1;
     distr.curGlobalOffset = -23000;
@@ -497,7 +496,7 @@ void CBasicImageData::CollectTempSensors() {
         if (IsValidTempSensorNode(child.get())) {
             CResourcePath name;
             child->GetName(name);
-            CopyText(mRecord.extendedImageInfo.ts[s.sensorCount].Name, name.AsChar(), 15);
+            sysimg::SetFixedText(mRecord.extendedImageInfo.ts[s.sensorCount].Name, name.AsChar(), 15);
             s.sensors[s.sensorCount++] = child.release();
         }
         child = VEXO::OpenedNode(hasNext ? next : nullptr);
@@ -618,7 +617,7 @@ RESULT CBasicImageData::GenerateEXIF(_exif_data_t& exif, EXTRACT_TYPE_T type, EX
             exif.orientation = 1;
             break;
     }
-    CopyText(exif.model, mRecord.calibInfo.cameraName, sizeof mRecord.calibInfo.cameraName - 1);
+    sysimg::SetFixedText(exif.model, mRecord.calibInfo.cameraName, sizeof mRecord.calibInfo.cameraName - 1);
     VEXO::FormatExifDateTime(static_cast<std::time_t>(mRecord.imageInfo.imageTime), exif.dateTime);
     if (type == EXTRACT_EXIF_RADIOMETRIC) {
         const BASIC_IMAGE_EXTRA_INFO_T& extra = *GetExtraInfo();

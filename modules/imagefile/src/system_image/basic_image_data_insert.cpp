@@ -15,6 +15,7 @@
 #include <vexo/platform/syslog.h>
 
 #include "basic_image_data_state.h"
+#include "fixed_text.h"
 
 using VEXO::CResourceValue;
 using VEXO::RESULT;
@@ -81,27 +82,21 @@ void SwapInOwnLayout(std::uint32_t revision, unsigned char* block, std::size_t s
     EndianSwapStruct(block + r103::kDistrDataOffset, sizeof(DISTR_DATA_T), records::kMetaDistrData);
 }
 
-template <std::size_t N>
-void SetName(char (&name)[N], const char* text) {
-    std::memset(name, 0, N);
-    std::strncpy(name, text, N - 1);
-}
-
 // 102 -> 103: the legacy sensor and detector fields fill the extended information.
 void Legacy102To103(BASIC_IMAGE_DATA_T& work) {
     const IMAGEINFO_T& info = work.imageInfo;
     EXTENDED_IMAGEINFO_T& extended = work.extendedImageInfo;
     for (std::size_t n = 0; n < 7; ++n) {
         extended.ts[n].Temp = info.tsTemp[n];
-        SetName(extended.ts[n].Name, "legacy (int)");
+        sysimg::SetFixedText(extended.ts[n].Name, "legacy (int)");
     }
     for (std::size_t n = 0; n < 4; ++n) {
         extended.ts[7 + n].Temp = info.tsTempExt[n];
-        SetName(extended.ts[7 + n].Name, "legacy (ext)");
+        sysimg::SetFixedText(extended.ts[7 + n].Name, "legacy (ext)");
     }
     for (std::size_t n = 0; n < 20; ++n) {
         extended.dp[n].Data = static_cast<float>(info.detectorPars[n]);
-        SetName(extended.dp[n].Name, "legacy");
+        sysimg::SetFixedText(extended.dp[n].Name, "legacy");
     }
 }
 
@@ -227,12 +222,14 @@ RESULT CBasicImageData::InsertDataBlock(CResourceValue& value, LOCK_NOTIFY_T loc
         VEXO::SysLogExt::PrintF(1, "%sunsupported revision %u", kInsertSignature, revision);
         return VEXO::ERR_BAD_DATA;
     }
-    // The first field (pixelSize) tells the byte order; a block without it cannot be read.
+    // The first field (pixelSize) tells the byte order: a zero first byte before a set second one is the
+    // other order. A pixelSize of 0 reads the same either way and is taken as host order, so an image
+    // without pixels is not swapped again at every read. A block without it cannot be read.
     if (bytes == nullptr || size < sizeof(std::uint16_t)) {
         VEXO::SysLogExt::PrintF(1, "%sblock of %u bytes too short", kInsertSignature, size);
         return VEXO::ERR_BAD_DATA;
     }
-    const bool bigEndian = bytes[0] == 0;
+    const bool bigEndian = bytes[0] == 0 && bytes[1] != 0;
 
     auto work = std::make_unique<BASIC_IMAGE_DATA_T>();
     const std::size_t layoutSize = records::BasicImageDataSizeOfRevision(revision);

@@ -15,6 +15,7 @@
 #include <vexo/platform/timeutil.h>
 
 #include "basic_image_data_state.h"
+#include "fixed_text.h"
 
 using VEXO::CMeasureConv;
 using VEXO::RESULT;
@@ -129,12 +130,6 @@ std::uint32_t SecondsOf(double time) {
         return 0;
     }
     return time >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(time);
-}
-
-template <std::size_t N>
-void SetText(char (&destination)[N], const char* text, std::size_t maxLength = N - 1) {
-    std::memset(destination, 0, N);
-    std::strncpy(destination, text, std::min(maxLength, N - 1));
 }
 
 constexpr DISTR_STATE_T kDistrRecalc = 1;
@@ -601,7 +596,7 @@ RESULT CBasicImageData::FramegrabReady(unsigned channel, DISTR_STATE_T state, do
     const bool keepRecalled = distr.distrRecalled != 0 && state == kDistrRecalled;
     if (!keepRecalled) {
         if (distr.distrRecalled != 0) {
-            SetText(distr.imgName, "Live");
+            sysimg::SetFixedText(distr.imgName, "Live");
             distr.distrRecalled = 0;
             distrChanged = true;
         }
@@ -657,12 +652,12 @@ RESULT CBasicImageData::UpdateDistrState(DISTR_STATE_T state, const VEXO::CImage
     bool changed = false;
     if (state == kDistrRecalled) {
         distr.distrRecalled = 1;
-        SetText(distr.imgName, buffer.GetName().AsChar(), 15);
+        sysimg::SetFixedText(distr.imgName, buffer.GetName().AsChar(), 15);
         const char* mode = VEXO::CImageBuffer::GetFileModeName(buffer.GetFileMode());
         if (mode == nullptr) {
             mode = "";
         }
-        SetText(x.imgType, std::strcmp(mode, "JPEG_no_IR") == 0 ? "JPEG_visual" : mode, 30);
+        sysimg::SetFixedText(x.imgType, std::strcmp(mode, "JPEG_no_IR") == 0 ? "JPEG_visual" : mode, 30);
         char* mine = distr.visualImage != 0 ? x.imgTypeVisual : x.imgTypeIR;
         char* theirs = distr.visualImage != 0 ? x.imgTypeIR : x.imgTypeVisual;
         std::memcpy(mine, x.imgType, sizeof x.imgType);
@@ -673,17 +668,17 @@ RESULT CBasicImageData::UpdateDistrState(DISTR_STATE_T state, const VEXO::CImage
         changed = true;
     } else {
         if (distr.distrRecalled != 0) {
-            SetText(distr.imgName, "Live");
+            sysimg::SetFixedText(distr.imgName, "Live");
             distr.distrRecalled = 0;
-            SetText(x.imgType, "");
-            SetText(x.imgTypeIR, "");
-            SetText(x.imgTypeVisual, "");
+            sysimg::SetFixedText(x.imgType, "");
+            sysimg::SetFixedText(x.imgTypeIR, "");
+            sysimg::SetFixedText(x.imgTypeVisual, "");
             changed = true;
         }
         if (IsLiveState(state)) {
             if (distr.distrLive == 0) {
                 distr.distrLive = 1;
-                SetText(distr.imgName, "Live");
+                sysimg::SetFixedText(distr.imgName, "Live");
                 changed = true;
             }
         } else if (distr.distrLive == 1) {

@@ -96,6 +96,16 @@ TEST(BasicImageDataInsert, ExtractedBlockRoundTripsInBothByteOrders) {
     }
 }
 
+// An image without pixels has pixelSize 0, whose bytes read the same in either order: it is taken as host
+// order, so reading back what was written does not swap it again.
+TEST(BasicImageDataInsert, RecordWithoutPixelSizeIsNotSwappedOnEveryRead) {
+    BASIC_IMAGE_DATA_T source = FullRecord();
+    source.geometricInfo.pixelSize = 0;
+    auto part = MakePart();
+    ASSERT_EQ(Insert(*part, &source, sizeof source, 116), VEXO::RES_OK);
+    EXPECT_EQ(std::memcmp(part->GetBasicImageData(), &source, sizeof source), 0);
+}
+
 TEST(BasicImageDataInsert, InsertClearsVisualImageAndErrStatusOne) {
     BASIC_IMAGE_DATA_T record = FullRecord();
     record.distrData.visualImage = 1;

@@ -13,7 +13,8 @@ public:
     // The largest block: sizes are 32-bit and own arrays are rounded up to 4 bytes.
     static constexpr unsigned kMaxSize = 0xFFFFFFFCU;
 
-    // A zeroed new[] array for size bytes rounded up to 4, or null for 0, a size past kMaxSize or no memory.
+    // A new[] array for size bytes rounded up to 4, or null for 0, a size past kMaxSize or no memory. The
+    // bytes past size are zero; the first size bytes are the caller's to fill.
     static char* Allocate(unsigned size);
 
     CByteBlock() = default;

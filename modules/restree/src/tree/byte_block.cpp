@@ -11,7 +11,14 @@ char* CByteBlock::Allocate(unsigned size) {
     if (size == 0 || size > kMaxSize) {
         return nullptr;
     }
-    return new (std::nothrow) char[(size + 3U) & ~3U]();
+    const unsigned rounded = (size + 3U) & ~3U;
+    char* bytes = new (std::nothrow) char[rounded];
+    if (bytes != nullptr) {
+        // Only the rounding tail: every caller fills the first size bytes at once, and zeroing them first
+        // costs as much as the copy itself.
+        std::memset(bytes + size, 0, rounded - size);
+    }
+    return bytes;
 }
 
 CByteBlock::CByteBlock(const CByteBlock& other) {
