@@ -5,6 +5,7 @@
 #include <imagefile/system_image/system_image_container.h>
 
 #include <imagefile/image_buffer.h>
+#include <imagefile/system_image/distance_info_data.h>
 #include <imagefile/system_image/sysimg_instr.h>
 #include <vexo/platform/syslog.h>
 #include <vexo/shadow_resource.h>
@@ -222,6 +223,8 @@ RESULT CSystemImageContainer::InitStandalone(const StandaloneConf& conf) {
     visual.visibilityOverride = EXTRACT_VISUAL;
 
     sysimg::ApplyStandaloneMeasureSettings(conf);
+    CDistanceInfoData::SetDISourceCount(0, 2);
+    CDistanceInfoData::SetDISourceCount(1, 2);
 
     return mImages[mCurrentType == 0 ? 0 : 1].Init(nodes.main, this, SYSIMG_TYPE_FIRST, nullptr, frames,
                                                    true);

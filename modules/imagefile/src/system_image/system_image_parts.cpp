@@ -6,6 +6,8 @@
 #include <array>
 
 #include <imagefile/system_image/basic_image_data.h>
+#include <imagefile/system_image/distance_info_data.h>
+#include <imagefile/system_image/ext_sensor_data.h>
 
 #include "unknown_data.h"
 #include "unsupported_part.h"
@@ -113,6 +115,10 @@ std::unique_ptr<CSystemImagePart> MakePart(SYSIMG_PART_NAME_T slot) {
             return MakeBasicImagePart(slot);
         case SYSIMG_UNKNOWN_DATA:
             return std::make_unique<CUnknownData>();
+        case SYSIMG_EXTERNAL_SENSOR_DATA:
+            return std::make_unique<CExternalSensorData>();
+        case SYSIMG_DISTANCE_INFO_DATA:
+            return std::make_unique<CDistanceInfoData>();
         default:
             return std::make_unique<CUnsupportedPart>();
     }

@@ -7,6 +7,8 @@
 #include <imagefile/geometric_info.h>
 #include <imagefile/image_buffer.h>
 #include <imagefile/records/basic_image_data.h>
+#include <imagefile/system_image/distance_info_data.h>
+#include <imagefile/system_image/ext_sensor_data.h>
 #include <imagefile/system_image/system_image_container.h>
 
 #include "../qvz_test_support.h"
@@ -66,6 +68,52 @@ TEST_P(SystemImageRoundTrip, SecondAndThirdContainerAreIdentical) {
         VEXO::CResourceValue* value = nullptr;
         EXPECT_EQ(read->GetPartValue(static_cast<QVZ_TAG_MAIN_T>(tag), value), VEXO::RES_OK) << tag;
     }
+}
+
+// The records of the sensor and distance parts, as a standalone image writes them with one reading, one
+// scalar and one map of 2 x 3 values active (the first of each: a read record fills the slots from 1).
+std::vector<Bytes> SensorAndDistanceRecords() {
+    CSystemImageContainerTreeless images;
+    EXPECT_EQ(images.InitStandalone({}), VEXO::RES_OK);
+    CSystemImage* image = images.GetCurrentSysimg();
+    auto* sensors = dynamic_cast<CExternalSensorData*>(image->GetPart(SYSIMG_EXTERNAL_SENSOR_DATA));
+    auto* distances = dynamic_cast<CDistanceInfoData*>(image->GetPart(SYSIMG_DISTANCE_INFO_DATA));
+    bool active = false;
+    CEGeneral* reading = sensors->GetGeneralExtSens(1, active);
+    reading->SetActive(true);
+    reading->SetQuantity(27);
+    reading->SetValue(VEXO::CResourceValue(55.5));
+    reading->SetLabel(L"RH");
+    distances->GetDISourceScalar(1, active)->SetActive(true);
+    CDISourceMap* map = distances->GetDISourceMap(1, active);
+    map->SetDistance(new float[6]{1, 2, 3, 4, 5, 6}, 1, 2, 30, 40, 2, 3);
+    map->SetActive(true);
+    std::vector<Bytes> records;
+    for (CSystemImagePart* part :
+         {static_cast<CSystemImagePart*>(sensors), static_cast<CSystemImagePart*>(distances)}) {
+        VEXO::CResourceValue value(VEXO::CResourceValue::RES_VAL_TRANSPARENT);
+        EXPECT_EQ(part->ExtractDataBlock(value, 0, 0), VEXO::RES_OK);
+        records.push_back(qvz_test::PartBytes(value));
+    }
+    return records;
+}
+
+TEST_P(SystemImageRoundTrip, SensorAndDistanceRecordsComeBackUnchanged) {
+    const std::vector<Bytes> records = SensorAndDistanceRecords();
+    auto source = qvz_test::NewBuffer();
+    qvz_test::AddTagged(*source, 32, 1, BasicRecord(8, 6), records::kBasicImageDataRevision);
+    qvz_test::AddTagged(*source, 44, 1, records[0], 0x0100);
+    qvz_test::AddTagged(*source, 50, 1, records[1], 0x0100);
+    const Bytes first = qvz_test::WriteImage(*source, {.littleEndian = GetParam()});
+    const Bytes second = RecallAndWrite(first);
+    auto read = qvz_test::NewBuffer();
+    ASSERT_EQ(read->ReadBuffer(second.data(), static_cast<unsigned>(second.size())), VEXO::RES_OK);
+    for (int index : {0, 1}) {
+        VEXO::CResourceValue* value = nullptr;
+        ASSERT_EQ(read->GetPartValue(static_cast<QVZ_TAG_MAIN_T>(index == 0 ? 44 : 50), value), VEXO::RES_OK);
+        EXPECT_EQ(qvz_test::PartBytes(*value), records[static_cast<std::size_t>(index)]) << index;
+    }
+    EXPECT_EQ(RecallAndWrite(second), second);
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, SystemImageRoundTrip, ::testing::Values(false, true),
