@@ -24,7 +24,9 @@ GEOMETRIC_INFO_T MakeGeometricInfo(std::uint16_t width, std::uint16_t height, st
 bool IsForeignByteOrder(const void* record) {
     std::uint16_t first = 0;
     std::memcpy(&first, record, sizeof(first));
-    return (first & 0xFF) == 0;
+    // A pixelSize of 0 reads the same either way: host order, so that it is never swapped again at every
+    // read.
+    return (first & 0xFF) == 0 && (first >> 8) != 0;
 }
 
 void SwapGeometricInfo(GEOMETRIC_INFO_T& info) {

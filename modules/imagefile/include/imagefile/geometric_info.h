@@ -56,7 +56,8 @@ constexpr std::uint64_t PixelBlockBytes(const GEOMETRIC_INFO_T& info) {
 }
 
 // True when a stored record is in the other byte order: the low-order byte of its first 16-bit word
-// (pixelSize) is 0, which a host-order pixelSize of 1-4 never has. record needs 2 readable bytes.
+// (pixelSize) is 0, which a host-order pixelSize of 1-4 never has, and the other byte is not (a word of 0 is
+// host order). record needs 2 readable bytes.
 bool IsForeignByteOrder(const void* record);
 
 // Reverses every 16-bit field; the two 8-bit fields stay.

@@ -8,6 +8,7 @@
 #include <imagefile/system_image/basic_image_data.h>
 #include <imagefile/system_image/distance_info_data.h>
 #include <imagefile/system_image/ext_sensor_data.h>
+#include <imagefile/system_image/pixel_data.h>
 
 #include "unknown_data.h"
 #include "unsupported_part.h"
@@ -119,6 +120,15 @@ std::unique_ptr<CSystemImagePart> MakePart(SYSIMG_PART_NAME_T slot) {
             return std::make_unique<CExternalSensorData>();
         case SYSIMG_DISTANCE_INFO_DATA:
             return std::make_unique<CDistanceInfoData>();
+        case SYSIMG_PIXEL_DATA:
+        case SYSIMG_DIFF_PIXEL_DATA:
+        case SYSIMG_BG_PIXEL_DATA:
+            return std::make_unique<CPixelData>();
+        case SYSIMG_VISUAL_PIXEL_DATA:
+            return std::make_unique<CVisualPixelData>();
+        case SYSIMG_GWES_IR_PIXEL_DATA:
+        case SYSIMG_GWES_VISUAL_PIXEL_DATA:
+            return std::make_unique<CGWESPixelData>();
         default:
             return std::make_unique<CUnsupportedPart>();
     }

@@ -44,12 +44,24 @@ Bytes RecallAndWrite(const Bytes& container) {
     return bytes;
 }
 
+// The infrared block as a big-endian system stores it: header words and 16-bit pixels swapped.
+Bytes BigEndianPixels(Bytes block) {
+    GEOMETRIC_INFO_T info{};
+    std::memcpy(&info, block.data(), sizeof info);
+    VEXO::SwapGeometricInfo(info);
+    std::memcpy(block.data(), &info, sizeof info);
+    VEXO::SwapSamples16(block.data() + sizeof info, (block.size() - sizeof info) / 2);
+    return block;
+}
+
 class SystemImageRoundTrip : public ::testing::TestWithParam<bool> {};
 
 TEST_P(SystemImageRoundTrip, SecondAndThirdContainerAreIdentical) {
     auto source = qvz_test::NewBuffer();
     qvz_test::AddTagged(*source, 32, 1, BasicRecord(8, 6), records::kBasicImageDataRevision);
-    qvz_test::AddTagged(*source, 1, 1, qvz_test::PixelBlock(8, 6));
+    // The pixel part takes the block in its writer's byte order and keeps it in host order.
+    const Bytes pixels = qvz_test::PixelBlock(8, 6);
+    qvz_test::AddTagged(*source, 1, 1, GetParam() ? pixels : BigEndianPixels(pixels));
     qvz_test::AddTagged(*source, 34, 1, qvz_test::Record(64, 3), 104);
     qvz_test::AddTagged(*source, 35, 1, qvz_test::Record(20, 4), 100);
     qvz_test::AddTagged(*source, 61, 2, qvz_test::Record(16, 5), 7);
@@ -68,6 +80,9 @@ TEST_P(SystemImageRoundTrip, SecondAndThirdContainerAreIdentical) {
         VEXO::CResourceValue* value = nullptr;
         EXPECT_EQ(read->GetPartValue(static_cast<QVZ_TAG_MAIN_T>(tag), value), VEXO::RES_OK) << tag;
     }
+    VEXO::CResourceValue* ir = nullptr;
+    ASSERT_EQ(read->GetPartValue(static_cast<QVZ_TAG_MAIN_T>(1), ir), VEXO::RES_OK);
+    EXPECT_EQ(qvz_test::PartBytes(*ir), pixels);
 }
 
 // The records of the sensor and distance parts, as a standalone image writes them with one reading, one

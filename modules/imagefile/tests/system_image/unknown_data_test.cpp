@@ -88,7 +88,7 @@ TEST(UnknownData, InsertBufferKeepsUnclaimedRecordsAndExtractAppendsThem) {
     VEXO::CImageBuffer buffer;
     AddRecord(buffer, 99, Bytes(20, 'u'), 7, 3);
     AddRecord(buffer, 34, Bytes(16, 'p'), 104);  // palette: its part class is not built
-    AddRecord(buffer, 1, Bytes(40, 'i'));        // infrared pixels: likewise
+    AddRecord(buffer, 1, Bytes(40, 'i'));        // infrared pixels of another size than announced
     ASSERT_EQ(s.container.RecallBuffer(buffer, SYSIMG_TYPE_FIRST, true), VEXO::RES_OK);
     // No part took them: they stay in the buffer and are kept once.
     EXPECT_EQ(buffer.GetNumParts(), 3u);

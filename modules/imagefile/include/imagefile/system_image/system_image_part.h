@@ -84,6 +84,8 @@ public:
     SYSIMG_PART_NAME_T GetPartName() const { return mPartName; }
     unsigned GetChangeCounter() const { return mChangeCounter; }
     void UpdatePushCount();
+    // Back to never pushed.
+    void ClearPushCount() { mDistrCountPushed = 0; }
     void UpdateInsertCount();
     bool IsPushed() const;
     unsigned GetDistrCountPushed() const { return mDistrCountPushed; }
