@@ -5,7 +5,11 @@
 
 #include <array>
 
+#include <imagefile/system_image/alt_color_scheme_data.h>
 #include <imagefile/system_image/basic_image_data.h>
+#include <imagefile/system_image/gq_meta_data.h>
+#include <imagefile/system_image/image_overlay_data.h>
+#include <imagefile/system_image/orientation_data.h>
 
 #include "unknown_data.h"
 #include "unsupported_part.h"
@@ -113,6 +117,17 @@ std::unique_ptr<CSystemImagePart> MakePart(SYSIMG_PART_NAME_T slot) {
             return MakeBasicImagePart(slot);
         case SYSIMG_UNKNOWN_DATA:
             return std::make_unique<CUnknownData>();
+        case SYSIMG_ALT_COLOR_SCHEME_DATA:
+            return std::make_unique<CAltColorSchemeData>();
+        case SYSIMG_IR_OVERLAY_DATA:
+        case SYSIMG_VISUAL_OVERLAY_DATA:
+            return std::make_unique<CImageOverlayData>();
+        case SYSIMG_GQ_INPUT_META_DATA:
+            return std::make_unique<CGQInputMetaData>();
+        case SYSIMG_GQ_RESULT_META_DATA:
+            return std::make_unique<CGQResultMetaData>();
+        case SYSIMG_ORIENTATION_DATA:
+            return std::make_unique<COrientationData>();
         default:
             return std::make_unique<CUnsupportedPart>();
     }
