@@ -5,9 +5,13 @@
 
 #include <array>
 
+#include <imagefile/system_image/alt_color_scheme_data.h>
 #include <imagefile/system_image/basic_image_data.h>
 #include <imagefile/system_image/distance_info_data.h>
 #include <imagefile/system_image/ext_sensor_data.h>
+#include <imagefile/system_image/gq_meta_data.h>
+#include <imagefile/system_image/image_overlay_data.h>
+#include <imagefile/system_image/orientation_data.h>
 #include <imagefile/system_image/pixel_data.h>
 
 #include "unknown_data.h"
@@ -129,6 +133,17 @@ std::unique_ptr<CSystemImagePart> MakePart(SYSIMG_PART_NAME_T slot) {
         case SYSIMG_GWES_IR_PIXEL_DATA:
         case SYSIMG_GWES_VISUAL_PIXEL_DATA:
             return std::make_unique<CGWESPixelData>();
+        case SYSIMG_ALT_COLOR_SCHEME_DATA:
+            return std::make_unique<CAltColorSchemeData>();
+        case SYSIMG_IR_OVERLAY_DATA:
+        case SYSIMG_VISUAL_OVERLAY_DATA:
+            return std::make_unique<CImageOverlayData>();
+        case SYSIMG_GQ_INPUT_META_DATA:
+            return std::make_unique<CGQInputMetaData>();
+        case SYSIMG_GQ_RESULT_META_DATA:
+            return std::make_unique<CGQResultMetaData>();
+        case SYSIMG_ORIENTATION_DATA:
+            return std::make_unique<COrientationData>();
         default:
             return std::make_unique<CUnsupportedPart>();
     }
