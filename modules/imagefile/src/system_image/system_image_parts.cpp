@@ -6,6 +6,8 @@
 #include <array>
 
 #include <imagefile/system_image/basic_image_data.h>
+#include <imagefile/system_image/fusion_data.h>
+#include <imagefile/system_image/palette_data.h>
 
 #include "unknown_data.h"
 #include "unsupported_part.h"
@@ -111,6 +113,12 @@ std::unique_ptr<CSystemImagePart> MakePart(SYSIMG_PART_NAME_T slot) {
         case SYSIMG_BASIC_IMAGE_DATA:
         case SYSIMG_BASIC_IMAGE_EXTRA_INFO:
             return MakeBasicImagePart(slot);
+        case SYSIMG_PALETTE_DATA:
+            return std::make_unique<CPaletteData>();
+        case SYSIMG_FUSION_DATA:
+            return std::make_unique<CFusionData>();
+        case SYSIMG_FUSION_EXTRA_INFO:
+            return std::make_unique<CFusionExtraInfo>();
         case SYSIMG_UNKNOWN_DATA:
             return std::make_unique<CUnknownData>();
         default:

@@ -87,7 +87,7 @@ TEST(UnknownData, InsertBufferKeepsUnclaimedRecordsAndExtractAppendsThem) {
     StandaloneImage s;
     VEXO::CImageBuffer buffer;
     AddRecord(buffer, 99, Bytes(20, 'u'), 7, 3);
-    AddRecord(buffer, 34, Bytes(16, 'p'), 104);  // palette: its part class is not built
+    AddRecord(buffer, 34, Bytes(16, 'p'), 104);  // palette: too short, refused by its part
     AddRecord(buffer, 1, Bytes(40, 'i'));        // infrared pixels: likewise
     ASSERT_EQ(s.container.RecallBuffer(buffer, SYSIMG_TYPE_FIRST, true), VEXO::RES_OK);
     // No part took them: they stay in the buffer and are kept once.
@@ -102,15 +102,16 @@ TEST(UnknownData, InsertBufferKeepsUnclaimedRecordsAndExtractAppendsThem) {
 
     VEXO::CImageBuffer out;
     ASSERT_EQ(s.image->ExtractToBuffer(out, EXTRACT_RADIOMETRIC, 0), VEXO::RES_OK);
-    // The radiometric header first (slot order), then the kept records as they came.
-    ASSERT_EQ(out.GetNumParts(), 4u);
-    const std::uint32_t tags[] = {32, 99, 34, 1};
-    for (unsigned i = 0; i < 4; ++i) {
+    // The parts' records first (slot order: the header, the default palette), then the kept records as they
+    // came.
+    ASSERT_EQ(out.GetNumParts(), 5u);
+    const std::uint32_t tags[] = {32, 34, 99, 34, 1};
+    for (unsigned i = 0; i < 5; ++i) {
         EXPECT_EQ(out.GetPartTag(i), tags[i]);
     }
-    EXPECT_EQ(out.GetPartSubtag(1), 3);
+    EXPECT_EQ(out.GetPartSubtag(2), 3);
     VEXO::CResourceValue* first = nullptr;
-    ASSERT_EQ(out.GetPartValue(1u, first), VEXO::RES_OK);
+    ASSERT_EQ(out.GetPartValue(2u, first), VEXO::RES_OK);
     EXPECT_EQ(first->GetRevision(), 7u);
     EXPECT_EQ(BytesOf(*first), Bytes(20, 'u'));
 
