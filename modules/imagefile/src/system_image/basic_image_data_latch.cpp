@@ -16,10 +16,12 @@
 
 #include "basic_image_data_state.h"
 #include "fixed_text.h"
+#include "latch_calc.h"
 
 using VEXO::CMeasureConv;
 using VEXO::RESULT;
 using namespace basic_image_data;
+using namespace sysimg_latch;
 
 namespace basic_image_data {
 
@@ -36,21 +38,13 @@ std::int32_t ToSignal16(double value) {
 
 }  // namespace basic_image_data
 
-namespace {
-
-// One point of the scale in its three representations.
-struct Triplet {
-    std::int32_t& signal;
-    double& power;
-    double& temp;
-};
+namespace sysimg_latch {
 
 std::int32_t Saturate32(std::int64_t value) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
                                                               std::numeric_limits<std::int32_t>::max()));
 }
 
-// level -/+ span / 2 with integer halving, without overflow.
 std::int32_t LowOf(std::int32_t level, std::int32_t span) {
     return Saturate32(std::int64_t{level} - span / 2);
 }
@@ -72,7 +66,6 @@ double TempToPow(const CMeasureConv& conv, double temp, int* clip) {
     return conv.ClipPow(conv.ObjSigToPow(conv.TempToObjSig(temp)), clip);
 }
 
-// Recomputes the members of the triplet that the latch type does not keep. Other types change nothing.
 RESULT CalcLatchedValues(const CMeasureConv& conv, Triplet t, unsigned latchType, int& clip) {
     clip = 0;
     switch (latchType) {
@@ -111,6 +104,10 @@ unsigned LatchTypeOfMode(LATCH_MODE_T mode, unsigned recordType) {
             return recordType;
     }
 }
+
+}  // namespace sysimg_latch
+
+namespace {
 
 long LocalUtcOffsetSeconds() {
     const std::time_t now = std::time(nullptr);

@@ -9,9 +9,11 @@
 #include <imagefile/system_image/basic_image_data.h>
 #include <imagefile/system_image/distance_info_data.h>
 #include <imagefile/system_image/ext_sensor_data.h>
+#include <imagefile/system_image/fusion_data.h>
 #include <imagefile/system_image/gq_meta_data.h>
 #include <imagefile/system_image/image_overlay_data.h>
 #include <imagefile/system_image/orientation_data.h>
+#include <imagefile/system_image/palette_data.h>
 #include <imagefile/system_image/pixel_data.h>
 
 #include "unknown_data.h"
@@ -118,6 +120,12 @@ std::unique_ptr<CSystemImagePart> MakePart(SYSIMG_PART_NAME_T slot) {
         case SYSIMG_BASIC_IMAGE_DATA:
         case SYSIMG_BASIC_IMAGE_EXTRA_INFO:
             return MakeBasicImagePart(slot);
+        case SYSIMG_PALETTE_DATA:
+            return std::make_unique<CPaletteData>();
+        case SYSIMG_FUSION_DATA:
+            return std::make_unique<CFusionData>();
+        case SYSIMG_FUSION_EXTRA_INFO:
+            return std::make_unique<CFusionExtraInfo>();
         case SYSIMG_UNKNOWN_DATA:
             return std::make_unique<CUnknownData>();
         case SYSIMG_EXTERNAL_SENSOR_DATA:

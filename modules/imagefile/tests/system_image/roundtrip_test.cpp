@@ -7,9 +7,12 @@
 #include <imagefile/geometric_info.h>
 #include <imagefile/image_buffer.h>
 #include <imagefile/records/basic_image_data.h>
+#include <imagefile/records/fusion_data.h>
+#include <imagefile/records/palette_data.h>
 #include <imagefile/system_image/distance_info_data.h>
 #include <imagefile/system_image/ext_sensor_data.h>
 #include <imagefile/system_image/system_image_container.h>
+#include <tkv_testing/seed_corpus.h>
 
 #include "../qvz_test_support.h"
 
@@ -27,13 +30,58 @@ Bytes BasicRecord(std::uint16_t width, std::uint16_t height) {
     return bytes;
 }
 
-// Reads the container into a standalone image and writes what the image extracts with mask 1.
+// A record as its bytes, in host order or swapped.
+template <typename T>
+Bytes RecordBytes(T record, bool swapped, void (*swap)(T&)) {
+    if (swapped) {
+        swap(record);
+    }
+    Bytes bytes(sizeof record);
+    std::memcpy(bytes.data(), &record, sizeof record);
+    return bytes;
+}
+
+// A palette record of three colours, revision 104 as files hold it.
+Bytes PaletteRecord(bool swapped) {
+    PALETTE_DATA_T header{};
+    header.noOfColors = 3;
+    header.reversed = 1;
+    header.swapPattern = 0x0035;
+    header.useUnderOverflow = 2;
+    std::memcpy(header.filename, "iron", 5);
+    Bytes bytes = RecordBytes(header, swapped, records::SwapPaletteData);
+    for (char color : {16, 1, 2, 100, 3, 4, 235, 5, 6}) {
+        bytes.push_back(color);
+    }
+    return bytes;
+}
+
+Bytes FusionRecord(bool swapped) {
+    FUSION_DATA_T record{};
+    record.zoomFactor = 1.25f;
+    record.xpanVal = -3;
+    record.lastFusionX = 7;
+    record.lastFusionY = 5;
+    record.swapPattern = 53;
+    record.fusionLevel = 30000;
+    record.fusionSpan = 1000;
+    record.fusionMode = 3;
+    record.originalMode = 3;
+    record.validModes = 31;
+    record.hcfAlpha = 2.0f;
+    return RecordBytes(record, swapped, records::SwapFusionData);
+}
+
+// Reads the container into a standalone image and writes what the image extracts with mask 1 (the fusion
+// record too, which images write only when asked).
 Bytes RecallAndWrite(const Bytes& container) {
     auto buffer = qvz_test::NewBuffer();
     EXPECT_EQ(buffer->ReadBuffer(container.data(), static_cast<unsigned>(container.size())), VEXO::RES_OK);
     CSystemImageContainerTreeless images;
     EXPECT_EQ(images.InitStandalone({}), VEXO::RES_OK);
     EXPECT_EQ(images.RecallBuffer(*buffer, SYSIMG_TYPE_FIRST, false), VEXO::RES_OK);
+    unsigned old = 0;
+    images.GetCurrentSysimg()->SetVisibility(SYSIMG_FUSION_DATA, 0x31, old);
     auto out = qvz_test::NewBuffer();
     EXPECT_EQ(images.GetCurrentSysimg()->ExtractToBuffer(*out, EXTRACT_RADIOMETRIC, 0), VEXO::RES_OK);
     char* block = nullptr;
@@ -62,7 +110,10 @@ TEST_P(SystemImageRoundTrip, SecondAndThirdContainerAreIdentical) {
     // The pixel part takes the block in its writer's byte order and keeps it in host order.
     const Bytes pixels = qvz_test::PixelBlock(8, 6);
     qvz_test::AddTagged(*source, 1, 1, GetParam() ? pixels : BigEndianPixels(pixels));
-    qvz_test::AddTagged(*source, 34, 1, qvz_test::Record(64, 3), 104);
+    // Camera records in the container's byte order: the big-endian ones come back in host order.
+    const bool swapped = !GetParam();
+    qvz_test::AddTagged(*source, 34, 1, PaletteRecord(swapped), 104);
+    qvz_test::AddTagged(*source, 42, 1, FusionRecord(swapped), 103);
     qvz_test::AddTagged(*source, 35, 1, qvz_test::Record(20, 4), 100);
     qvz_test::AddTagged(*source, 61, 2, qvz_test::Record(16, 5), 7);
     const Bytes first = qvz_test::WriteImage(*source, {.littleEndian = GetParam()});
@@ -76,13 +127,23 @@ TEST_P(SystemImageRoundTrip, SecondAndThirdContainerAreIdentical) {
     // Nothing was lost: every record of the first container is in the second.
     auto read = qvz_test::NewBuffer();
     ASSERT_EQ(read->ReadBuffer(second.data(), static_cast<unsigned>(second.size())), VEXO::RES_OK);
-    for (int tag : {32, 1, 34, 35, 61}) {
+    for (int tag : {32, 1, 34, 35, 42, 61}) {
         VEXO::CResourceValue* value = nullptr;
         EXPECT_EQ(read->GetPartValue(static_cast<QVZ_TAG_MAIN_T>(tag), value), VEXO::RES_OK) << tag;
     }
     VEXO::CResourceValue* ir = nullptr;
     ASSERT_EQ(read->GetPartValue(static_cast<QVZ_TAG_MAIN_T>(1), ir), VEXO::RES_OK);
     EXPECT_EQ(qvz_test::PartBytes(*ir), pixels);
+    // The palette and fusion records are what was put in, in host order.
+    const std::pair<int, Bytes> expected[] = {{34, PaletteRecord(false)}, {42, FusionRecord(false)}};
+    for (const auto& [tag, bytes] : expected) {
+        VEXO::CResourceValue* value = nullptr;
+        ASSERT_EQ(read->GetPartValue(static_cast<QVZ_TAG_MAIN_T>(tag), value), VEXO::RES_OK) << tag;
+        EXPECT_EQ(qvz_test::PartBytes(*value), bytes) << tag;
+    }
+    tkv_test::ExpectStoredSeed("system_image_roundtrip",
+                               std::string("palette_fusion_") + (GetParam() ? "le" : "be") + ".qvz", first,
+                               4096);
 }
 
 // The records of the sensor and distance parts, as a standalone image writes them with one reading, one

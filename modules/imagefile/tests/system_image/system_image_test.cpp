@@ -200,11 +200,11 @@ TEST(SystemImageUpdate, MessagesRouteToTheBasicDataRange) {
 TEST(SystemImageParts, UnsupportedPartsAnswerUnsupportedAndFanOutsIgnoreThem) {
     CSystemImage image;
     ASSERT_EQ(image.Init(nullptr, nullptr, SYSIMG_TYPE_FIRST, nullptr, AllDescriptors(), true), VEXO::RES_OK);
-    CSystemImagePart* palette = image.GetPart(SYSIMG_PALETTE_DATA);
+    CSystemImagePart* alarms = image.GetPart(SYSIMG_ALARM_DATA);
     VEXO::CResourceValue value;
-    EXPECT_EQ(palette->InsertDataBlock(value, CSystemImagePart::LOCK_NOTIFY_NONE), VEXO::ERR_UNSUPPORTED);
-    EXPECT_EQ(palette->Push(), VEXO::ERR_UNSUPPORTED);
-    EXPECT_EQ(palette->GetDataBlockSize(), 0u);
+    EXPECT_EQ(alarms->InsertDataBlock(value, CSystemImagePart::LOCK_NOTIFY_NONE), VEXO::ERR_UNSUPPORTED);
+    EXPECT_EQ(alarms->Push(), VEXO::ERR_UNSUPPORTED);
+    EXPECT_EQ(alarms->GetDataBlockSize(), 0u);
     EXPECT_EQ(image.SetCrop(0.5, 0.5, 0.0, 0.0), VEXO::RES_OK);
     EXPECT_EQ(image.SetRotate(90), VEXO::RES_OK);
 }
