@@ -6,6 +6,9 @@
 #include <array>
 
 #include <imagefile/system_image/basic_image_data.h>
+#include <imagefile/system_image/gimbal_data.h>
+#include <imagefile/system_image/visible_params_data.h>
+#include <imagefile/system_image/voicecomment_data.h>
 
 #include "unknown_data.h"
 #include "unsupported_part.h"
@@ -113,6 +116,12 @@ std::unique_ptr<CSystemImagePart> MakePart(SYSIMG_PART_NAME_T slot) {
             return MakeBasicImagePart(slot);
         case SYSIMG_UNKNOWN_DATA:
             return std::make_unique<CUnknownData>();
+        case SYSIMG_VOICE_COMMENT_DATA:
+            return std::make_unique<CVoiceCommentData>();
+        case SYSIMG_VISIBLE_PARAMS_DATA:
+            return std::make_unique<CVisibleParamsData>();
+        case SYSIMG_GIMBAL_DATA:
+            return std::make_unique<CGimbalData>();
         default:
             return std::make_unique<CUnsupportedPart>();
     }
