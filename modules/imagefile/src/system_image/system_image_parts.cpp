@@ -10,11 +10,14 @@
 #include <imagefile/system_image/distance_info_data.h>
 #include <imagefile/system_image/ext_sensor_data.h>
 #include <imagefile/system_image/fusion_data.h>
+#include <imagefile/system_image/gimbal_data.h>
 #include <imagefile/system_image/gq_meta_data.h>
 #include <imagefile/system_image/image_overlay_data.h>
 #include <imagefile/system_image/orientation_data.h>
 #include <imagefile/system_image/palette_data.h>
 #include <imagefile/system_image/pixel_data.h>
+#include <imagefile/system_image/visible_params_data.h>
+#include <imagefile/system_image/voicecomment_data.h>
 
 #include "unknown_data.h"
 #include "unsupported_part.h"
@@ -152,6 +155,12 @@ std::unique_ptr<CSystemImagePart> MakePart(SYSIMG_PART_NAME_T slot) {
             return std::make_unique<CGQResultMetaData>();
         case SYSIMG_ORIENTATION_DATA:
             return std::make_unique<COrientationData>();
+        case SYSIMG_VOICE_COMMENT_DATA:
+            return std::make_unique<CVoiceCommentData>();
+        case SYSIMG_VISIBLE_PARAMS_DATA:
+            return std::make_unique<CVisibleParamsData>();
+        case SYSIMG_GIMBAL_DATA:
+            return std::make_unique<CGimbalData>();
         default:
             return std::make_unique<CUnsupportedPart>();
     }

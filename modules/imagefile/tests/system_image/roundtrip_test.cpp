@@ -1,7 +1,10 @@
 // A container read into a standalone system image and extracted again: from the second writing on, the
 // container bytes no longer change, whatever the byte order of the first.
 
+#include <bit>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <imagefile/geometric_info.h>
@@ -190,6 +193,47 @@ TEST_P(SystemImageRoundTrip, SensorAndDistanceRecordsComeBackUnchanged) {
         EXPECT_EQ(qvz_test::PartBytes(*value), records[static_cast<std::size_t>(index)]) << index;
     }
     EXPECT_EQ(RecallAndWrite(second), second);
+}
+
+// The gimbal, voice-comment and visible-parameter records come back as they were put in; the voice comment's
+// header in host order whatever order it was written in.
+TEST_P(SystemImageRoundTrip, GimbalVoiceAndVisibleParameterRecordsSurvive) {
+    const bool littleEndian = GetParam();
+    const bool hostLittle = std::endian::native == std::endian::little;
+    const Bytes gimbal = qvz_test::Record(40, 7);
+    Bytes voice = {0x35, 0, 2, 0, 0, 0, 0, 0, 11, 12, 13};
+    Bytes voiceHost = voice;
+    if (!hostLittle) {
+        std::swap(voiceHost[0], voiceHost[1]);
+        std::swap(voiceHost[2], voiceHost[3]);
+    }
+    if (!littleEndian) {
+        std::swap(voice[0], voice[1]);
+        std::swap(voice[2], voice[3]);
+    }
+    const std::string text = "0 index\r\n0.param text \"gimbal.gimbalData.rtkFlag\"\r\n";
+    Bytes visible = {
+        littleEndian ? '\x35' : '\0', littleEndian ? '\0' : '\x35', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    visible.insert(visible.end(), text.begin(), text.end());
+
+    auto source = qvz_test::NewBuffer();
+    qvz_test::AddTagged(*source, 32, 1, BasicRecord(8, 6), records::kBasicImageDataRevision);
+    qvz_test::AddTagged(*source, 52, 1, gimbal, 100);
+    qvz_test::AddTagged(*source, 36, 1, voice, 100);
+    qvz_test::AddTagged(*source, 46, 1, visible, 100);
+    const Bytes first = qvz_test::WriteImage(*source, {.littleEndian = littleEndian});
+    const Bytes second = RecallAndWrite(first);
+    EXPECT_EQ(RecallAndWrite(second), second);
+
+    auto read = qvz_test::NewBuffer();
+    ASSERT_EQ(read->ReadBuffer(second.data(), static_cast<unsigned>(second.size())), VEXO::RES_OK);
+    for (const auto& [tag, expected] :
+         {std::pair{52, gimbal}, std::pair{36, voiceHost}, std::pair{46, visible}}) {
+        VEXO::CResourceValue* value = nullptr;
+        ASSERT_EQ(read->GetPartValue(static_cast<QVZ_TAG_MAIN_T>(tag), value), VEXO::RES_OK) << tag;
+        EXPECT_EQ(qvz_test::PartBytes(*value), expected) << tag;
+        EXPECT_EQ(value->GetRevision(), 100u) << tag;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, SystemImageRoundTrip, ::testing::Values(false, true),
