@@ -6,6 +6,8 @@
 #include <array>
 
 #include <imagefile/system_image/basic_image_data.h>
+#include <imagefile/system_image/gps_data.h>
+#include <imagefile/system_image/jpeg_meta_data.h>
 
 #include "unknown_data.h"
 #include "unsupported_part.h"
@@ -113,6 +115,10 @@ std::unique_ptr<CSystemImagePart> MakePart(SYSIMG_PART_NAME_T slot) {
             return MakeBasicImagePart(slot);
         case SYSIMG_UNKNOWN_DATA:
             return std::make_unique<CUnknownData>();
+        case SYSIMG_JPEG_META_DATA:
+            return std::make_unique<CJPEGMetaData>();
+        case SYSIMG_GPS_DATA:
+            return std::make_unique<CGpsData>();
         default:
             return std::make_unique<CUnsupportedPart>();
     }

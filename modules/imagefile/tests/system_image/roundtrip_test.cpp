@@ -7,6 +7,7 @@
 #include <imagefile/geometric_info.h>
 #include <imagefile/image_buffer.h>
 #include <imagefile/records/basic_image_data.h>
+#include <imagefile/system_image/gps_data.h>
 #include <imagefile/system_image/system_image_container.h>
 
 #include "../qvz_test_support.h"
@@ -20,6 +21,19 @@ using qvz_test::Bytes;
 Bytes BasicRecord(std::uint16_t width, std::uint16_t height) {
     BASIC_IMAGE_DATA_T record{};
     record.geometricInfo = VEXO::MakeGeometricInfo(width, height, 2);
+    Bytes bytes(sizeof record);
+    std::memcpy(bytes.data(), &record, sizeof record);
+    return bytes;
+}
+
+// The GPS test record, in host order or swapped to the other order.
+Bytes GpsRecord(bool swapped) {
+    CGpsData part;
+    part.GenerateTestData();
+    GPS_DATA_T record = *part.GetGpsData();
+    if (swapped) {
+        records::SwapGpsData(record);
+    }
     Bytes bytes(sizeof record);
     std::memcpy(bytes.data(), &record, sizeof record);
     return bytes;
@@ -51,6 +65,7 @@ TEST_P(SystemImageRoundTrip, SecondAndThirdContainerAreIdentical) {
     qvz_test::AddTagged(*source, 34, 1, qvz_test::Record(64, 3), 104);
     qvz_test::AddTagged(*source, 35, 1, qvz_test::Record(20, 4), 100);
     qvz_test::AddTagged(*source, 61, 2, qvz_test::Record(16, 5), 7);
+    qvz_test::AddTagged(*source, 43, 1, GpsRecord(!GetParam()), records::kGpsDataRevision);
     const Bytes first = qvz_test::WriteImage(*source, {.littleEndian = GetParam()});
     ASSERT_FALSE(first.empty());
 
@@ -62,10 +77,27 @@ TEST_P(SystemImageRoundTrip, SecondAndThirdContainerAreIdentical) {
     // Nothing was lost: every record of the first container is in the second.
     auto read = qvz_test::NewBuffer();
     ASSERT_EQ(read->ReadBuffer(second.data(), static_cast<unsigned>(second.size())), VEXO::RES_OK);
-    for (int tag : {32, 1, 34, 35, 61}) {
+    for (int tag : {32, 1, 34, 35, 61, 43}) {
         VEXO::CResourceValue* value = nullptr;
         EXPECT_EQ(read->GetPartValue(static_cast<QVZ_TAG_MAIN_T>(tag), value), VEXO::RES_OK) << tag;
     }
+}
+
+TEST_P(SystemImageRoundTrip, GpsRecordOfEitherOrderIsRecalledInHostOrder) {
+    auto source = qvz_test::NewBuffer();
+    qvz_test::AddTagged(*source, 32, 1, BasicRecord(8, 6), records::kBasicImageDataRevision);
+    qvz_test::AddTagged(*source, 43, 1, GpsRecord(GetParam()), records::kGpsDataRevision);
+    const Bytes container = qvz_test::WriteImage(*source, {.littleEndian = true});
+    auto buffer = qvz_test::NewBuffer();
+    ASSERT_EQ(buffer->ReadBuffer(container.data(), static_cast<unsigned>(container.size())), VEXO::RES_OK);
+    CSystemImageContainerTreeless images;
+    ASSERT_EQ(images.InitStandalone({}), VEXO::RES_OK);
+    ASSERT_EQ(images.RecallBuffer(*buffer, SYSIMG_TYPE_FIRST, false), VEXO::RES_OK);
+    const auto* gps = dynamic_cast<CGpsData*>(images.GetCurrentSysimg()->GetPart(SYSIMG_GPS_DATA));
+    ASSERT_NE(gps, nullptr);
+    EXPECT_EQ(gps->GetGpsData()->latitude, 11.1);
+    EXPECT_EQ(gps->GetGpsData()->swapPattern, 0x35);
+    EXPECT_STREQ(gps->GetGpsData()->mapDatum, "Kelvasby");
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, SystemImageRoundTrip, ::testing::Values(false, true),

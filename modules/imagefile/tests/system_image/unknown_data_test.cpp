@@ -102,15 +102,15 @@ TEST(UnknownData, InsertBufferKeepsUnclaimedRecordsAndExtractAppendsThem) {
 
     VEXO::CImageBuffer out;
     ASSERT_EQ(s.image->ExtractToBuffer(out, EXTRACT_RADIOMETRIC, 0), VEXO::RES_OK);
-    // The radiometric header first (slot order), then the kept records as they came.
-    ASSERT_EQ(out.GetNumParts(), 4u);
-    const std::uint32_t tags[] = {32, 99, 34, 1};
-    for (unsigned i = 0; i < 4; ++i) {
+    // The parts' records first (slot order: radiometric header, GPS), then the kept records as they came.
+    ASSERT_EQ(out.GetNumParts(), 5u);
+    const std::uint32_t tags[] = {32, 43, 99, 34, 1};
+    for (unsigned i = 0; i < 5; ++i) {
         EXPECT_EQ(out.GetPartTag(i), tags[i]);
     }
-    EXPECT_EQ(out.GetPartSubtag(1), 3);
+    EXPECT_EQ(out.GetPartSubtag(2), 3);
     VEXO::CResourceValue* first = nullptr;
-    ASSERT_EQ(out.GetPartValue(1u, first), VEXO::RES_OK);
+    ASSERT_EQ(out.GetPartValue(2u, first), VEXO::RES_OK);
     EXPECT_EQ(first->GetRevision(), 7u);
     EXPECT_EQ(BytesOf(*first), Bytes(20, 'u'));
 
