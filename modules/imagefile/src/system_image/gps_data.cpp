@@ -10,6 +10,7 @@
 #include <imagefile/system_image/jpeg_meta_data.h>
 #include <imagefile/system_image/system_image.h>
 
+#include "exif_record.h"
 #include "fixed_text.h"
 
 using VEXO::CResourceValue;
@@ -138,21 +139,14 @@ RESULT CGpsData::InsertEXIF(CResourceValue& value) {
     if (GetContainer() == nullptr) {
         return VEXO::RES_OK;
     }
-    char* bytes = nullptr;
-    unsigned size = 0;
-    unsigned revision = 0;
-    const RESULT result = value.GetTransparent(&bytes, size, revision, CResourceValue::COPY_REFERENCE);
-    if (result != VEXO::RES_OK) {
+    _exif_data_t exif;
+    if (const RESULT result = sysimg::ExifRecordOf(value, exif); result != VEXO::RES_OK) {
         return result;
-    }
-    if (bytes == nullptr || size != sizeof(_exif_data_t)) {
-        return VEXO::ERR_BAD_DATA;
     }
     if (mRecord.dataValid != 0) {
         return VEXO::RES_OK;
     }
-    _exif_gps_t gps;
-    std::memcpy(&gps, bytes + offsetof(_exif_data_t, gps), sizeof gps);
+    const _exif_gps_t& gps = exif.gps;
     mRecord.dataValid = static_cast<std::uint32_t>(gps.gpsValid);
     CopyText(mRecord.latitudeRef, gps.latitudeRef);
     CopyText(mRecord.longitudeRef, gps.longitudeRef);

@@ -13,6 +13,7 @@
 #include <imagefile/system_image/system_image_container.h>
 #include <vexo/platform/random.h>
 
+#include "exif_record.h"
 #include "fixed_text.h"
 #include "sysimg_lock.h"
 
@@ -112,18 +113,10 @@ RESULT CJPEGMetaData::GenerateEXIF(_exif_data_t& exif, EXTRACT_TYPE_T type, EXTR
 }
 
 RESULT CJPEGMetaData::InsertEXIF(CResourceValue& value) {
-    char* bytes = nullptr;
-    unsigned size = 0;
-    unsigned revision = 0;
-    const RESULT result = value.GetTransparent(&bytes, size, revision, CResourceValue::COPY_REFERENCE);
-    if (result != VEXO::RES_OK) {
+    _exif_data_t exif;
+    if (const RESULT result = sysimg::ExifRecordOf(value, exif); result != VEXO::RES_OK) {
         return result;
     }
-    if (bytes == nullptr || size != sizeof(_exif_data_t)) {
-        return VEXO::ERR_BAD_DATA;
-    }
-    _exif_data_t exif;
-    std::memcpy(&exif, bytes, sizeof exif);
 
     std::time_t seconds = 0;
     if (VEXO::ParseExifDateTime(exif.dateTime, sizeof exif.dateTime, seconds) == VEXO::RES_OK &&

@@ -8,6 +8,7 @@
 #include <imagefile/system_image/basic_image_data.h>
 #include <imagefile/system_image/gps_data.h>
 #include <imagefile/system_image/jpeg_meta_data.h>
+#include <imagefile/system_image/textcomment_data.h>
 
 #include "unknown_data.h"
 #include "unsupported_part.h"
@@ -119,6 +120,8 @@ std::unique_ptr<CSystemImagePart> MakePart(SYSIMG_PART_NAME_T slot) {
             return std::make_unique<CJPEGMetaData>();
         case SYSIMG_GPS_DATA:
             return std::make_unique<CGpsData>();
+        case SYSIMG_TEXT_COMMENT_DATA:
+            return std::make_unique<CTextCommentData>();
         default:
             return std::make_unique<CUnsupportedPart>();
     }
