@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libomp-dev zlib1g-dev libjpeg62-turbo-dev
   libminizip-dev libisal-dev
-  libpng-dev libcharls-dev pngcheck unzip exiv2
+  libpng-dev libcharls-dev pngcheck unzip exiv2 libimage-exiftool-perl
   libjpeg-turbo-progs
   libopencv-dev
 )

@@ -120,51 +120,58 @@ TEST(JpegRead, ContainerOverManySegments) {
     EXPECT_EQ(qvz_test::TaggedPartsOf(*buffer), TaggedOf(container));
 }
 
-TEST(JpegRead, PieceNumbering) {
+TEST(JpegRead, PiecesAreJoinedInFileOrderWhateverTheirNumbers) {
     using Chunk = CJPEGfileFormat::CHUNK_T;
-    struct Case {
-        const char* name;
-        std::vector<std::pair<int, int>> pieces;  // index, last index
-        std::uint32_t lastLength;
-        VEXO::RESULT result;
-    } cases[] = {
-        {"in order", {{0, 2}, {1, 2}, {2, 2}}, 10, VEXO::RES_OK},
-        {"single", {{0, 0}}, 10, VEXO::RES_OK},
-        {"stored 2, 0, 1", {{2, 2}, {0, 2}, {1, 2}}, 10, VEXO::ERR_BAD_DATA},
-        {"missing piece", {{0, 2}, {2, 2}}, 10, VEXO::ERR_BAD_DATA},
-        {"duplicate", {{0, 1}, {0, 1}}, 10, VEXO::ERR_BAD_DATA},
-        {"count mismatch", {{0, 3}, {1, 3}, {2, 3}}, 10, VEXO::ERR_BAD_DATA},
-        {"last indices differ", {{0, 1}, {1, 2}}, 10, VEXO::ERR_BAD_DATA},
-        // Older writers named the count itself when the last piece was exactly full.
-        {"full last piece naming the count",
-         {{0, 2}, {1, 2}},
-         CJPEGfileFormat::kSegmentPayload,
-         VEXO::RES_OK},
-        {"short last piece naming the count", {{0, 2}, {1, 2}}, 100, VEXO::ERR_BAD_DATA},
+    const std::vector<std::vector<std::pair<int, int>>> numberings = {
+        {{0, 2}, {1, 2}, {2, 2}}, {{0, 0}},         {{2, 2}, {0, 2}, {1, 2}}, {{0, 2}, {2, 2}},
+        {{0, 1}, {0, 1}},         {{0, 3}, {1, 3}}, {{0, 1}, {1, 2}},         {{7, 9}, {255, 0}},
     };
-    for (const Case& c : cases) {
-        std::vector<Chunk> chunks(c.pieces.size());
+    for (const auto& pieces : numberings) {
+        std::vector<Chunk> chunks(pieces.size());
         for (std::size_t i = 0; i < chunks.size(); ++i) {
-            chunks[i].index = static_cast<std::uint8_t>(c.pieces[i].first);
-            chunks[i].lastIndex = static_cast<std::uint8_t>(c.pieces[i].second);
-            chunks[i].length = CJPEGfileFormat::kSegmentPayload;
+            chunks[i].index = static_cast<std::uint8_t>(pieces[i].first);
+            chunks[i].lastIndex = static_cast<std::uint8_t>(pieces[i].second);
+            chunks[i].length = 10;
             chunks[i].next = i + 1 < chunks.size() ? &chunks[i + 1] : nullptr;
         }
-        chunks.back().length = c.lastLength;
-        EXPECT_EQ(CJPEGfileFormat::CheckContainerChunks(chunks.data()), c.result) << c.name;
+        EXPECT_EQ(CJPEGfileFormat::CheckContainerChunks(chunks.data()), VEXO::RES_OK) << pieces.size();
     }
     EXPECT_EQ(CJPEGfileFormat::CheckContainerChunks(nullptr), VEXO::ERR_BAD_DATA);
 }
 
-TEST(JpegRead, MisnumberedPiecesReportTheFailureAndStillGiveTheRest) {
+TEST(JpegRead, OddlyNumberedPiecesStillOpen) {
+    const Bytes container = Container(false);
+    const std::vector<Bytes> plain = VexoSegments(container, 1000);
+    ASSERT_EQ(plain.size(), 4u);
+    const std::vector<std::pair<int, int>> numberings[] = {
+        {{1, 4}, {2, 4}, {3, 4}, {4, 4}},  // counted from 1
+        {{0, 0}, {0, 0}, {0, 0}, {0, 0}},  // not numbered at all
+        {{3, 3}, {2, 3}, {1, 3}, {0, 3}},  // counted down
+    };
+    for (const auto& numbering : numberings) {
+        std::vector<Bytes> segments;
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            Bytes renumbered = plain[i];
+            renumbered[4 + 6] =
+                static_cast<std::uint8_t>(numbering[i].first);  // marker and length, then the id
+            renumbered[4 + 7] = static_cast<std::uint8_t>(numbering[i].second);
+            segments.push_back(renumbered);
+        }
+        auto buffer = NewBuffer();
+        EXPECT_EQ(Read(*buffer, Splice(Encode(64, 48), segments)), VEXO::RES_OK);
+        EXPECT_EQ(qvz_test::TaggedPartsOf(*buffer), TaggedOf(container));
+    }
+}
+
+TEST(JpegRead, PiecesStoredOutOfOrderDoNotMakeAContainerButStillGiveTheRest) {
     const Bytes container = Container(false);
     std::vector<Bytes> segments = VexoSegments(container, 1000);
     ASSERT_EQ(segments.size(), 4u);
     std::swap(segments[0], segments[2]);
     auto buffer = NewBuffer();
-    EXPECT_EQ(Read(*buffer, Splice(Encode(64, 48), {segments[0], segments[1], segments[2], segments[3],
+    EXPECT_NE(Read(*buffer, Splice(Encode(64, 48), {segments[0], segments[1], segments[2], segments[3],
                                                     ExifSegment(CameraRecord())})),
-              VEXO::ERR_BAD_DATA);
+              VEXO::RES_OK);
     EXPECT_TRUE(qvz_test::TaggedPartsOf(*buffer).empty());
     EXPECT_STREQ(ExifOf(*buffer).model, "Camera X");
     EXPECT_FALSE(PartOf(*buffer, CImageBuffer::PART_VISUAL_PIXELS).empty());

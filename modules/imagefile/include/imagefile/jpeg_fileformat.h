@@ -125,9 +125,10 @@ public:
     // The number of "VEXO" segments for a container of length bytes: ERR_BAD_DATA for none, ERR_OUT_OF_RANGE
     // for more than kMaxSegments.
     static RESULT ContainerSegmentCount(std::uint64_t length, unsigned& count);
-    // The container pieces must be numbered 0, 1, ... in file order and all name the same last index, the
-    // number of pieces less one. Files whose container filled its last piece exactly may name the count
-    // itself. Indices count modulo 256. ERR_BAD_DATA otherwise.
+    // The container pieces are joined in file order whatever their index bytes say: writers have numbered
+    // them in more than one way, and the container checks itself once joined. Numbering other than 0, 1, ...
+    // with a common last index (or the count itself after an exactly full last piece) is only logged.
+    // ERR_BAD_DATA when there is no piece to join.
     static RESULT CheckContainerChunks(const CHUNK_T* head);
 
     // The EXIF record read last, or written with.

@@ -10,6 +10,7 @@
 
 #include <imagefile/exif_reader.h>
 #include <vexo/failure_log.h>
+#include <vexo/platform/syslog.h>
 
 namespace VEXO {
 
@@ -156,28 +157,34 @@ RESULT CJPEGfileFormat::ContainerSegmentCount(std::uint64_t length, unsigned& co
     return RES_OK;
 }
 
+namespace {
+
+// Whether the pieces carry the numbering a writer gives them: 0, 1, ... and all the same last index, the
+// number of pieces less one, or the count itself when the last piece is exactly full.
+bool NumberedInSequence(const CJPEGfileFormat::CHUNK_T* head) {
+    const std::uint8_t last = head->lastIndex;
+    unsigned count = 0;
+    const CJPEGfileFormat::CHUNK_T* final = head;
+    for (const auto* chunk = head; chunk != nullptr; chunk = chunk->next, ++count) {
+        if (chunk->index != static_cast<std::uint8_t>(count) || chunk->lastIndex != last) {
+            return false;
+        }
+        final = chunk;
+    }
+    return last == static_cast<std::uint8_t>(count - 1) ||
+           (last == static_cast<std::uint8_t>(count) && final->length == CJPEGfileFormat::kSegmentPayload);
+}
+
+}  // namespace
+
 RESULT CJPEGfileFormat::CheckContainerChunks(const CHUNK_T* head) {
     if (head == nullptr) {
         return ERR_BAD_DATA;
     }
-    const std::uint8_t last = head->lastIndex;
-    unsigned count = 0;
-    const CHUNK_T* final = head;
-    for (const CHUNK_T* chunk = head; chunk != nullptr; chunk = chunk->next, ++count) {
-        if (chunk->index != static_cast<std::uint8_t>(count) || chunk->lastIndex != last) {
-            return VEXO_FAIL(ERR_BAD_DATA, "container piece %u is numbered %u of %u", count, chunk->index,
-                             chunk->lastIndex);
-        }
-        final = chunk;
+    if (!NumberedInSequence(head)) {
+        SysLogExt::PrintF(5, "container pieces numbered out of sequence; joined in file order");
     }
-    if (last == static_cast<std::uint8_t>(count - 1)) {
-        return RES_OK;
-    }
-    // Older writers named the piece count itself when the container filled its last piece exactly.
-    if (last == static_cast<std::uint8_t>(count) && final->length == kSegmentPayload) {
-        return RES_OK;
-    }
-    return VEXO_FAIL(ERR_BAD_DATA, "%u container pieces, the last index named is %u", count, last);
+    return RES_OK;
 }
 
 }  // namespace VEXO

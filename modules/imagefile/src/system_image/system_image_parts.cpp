@@ -11,11 +11,14 @@
 #include <imagefile/system_image/ext_sensor_data.h>
 #include <imagefile/system_image/fusion_data.h>
 #include <imagefile/system_image/gimbal_data.h>
+#include <imagefile/system_image/gps_data.h>
 #include <imagefile/system_image/gq_meta_data.h>
 #include <imagefile/system_image/image_overlay_data.h>
+#include <imagefile/system_image/jpeg_meta_data.h>
 #include <imagefile/system_image/orientation_data.h>
 #include <imagefile/system_image/palette_data.h>
 #include <imagefile/system_image/pixel_data.h>
+#include <imagefile/system_image/textcomment_data.h>
 #include <imagefile/system_image/visible_params_data.h>
 #include <imagefile/system_image/voicecomment_data.h>
 
@@ -161,6 +164,12 @@ std::unique_ptr<CSystemImagePart> MakePart(SYSIMG_PART_NAME_T slot) {
             return std::make_unique<CVisibleParamsData>();
         case SYSIMG_GIMBAL_DATA:
             return std::make_unique<CGimbalData>();
+        case SYSIMG_JPEG_META_DATA:
+            return std::make_unique<CJPEGMetaData>();
+        case SYSIMG_GPS_DATA:
+            return std::make_unique<CGpsData>();
+        case SYSIMG_TEXT_COMMENT_DATA:
+            return std::make_unique<CTextCommentData>();
         default:
             return std::make_unique<CUnsupportedPart>();
     }

@@ -2,6 +2,7 @@
 // Helpers for the tests of single parts: a standalone image without a tree, records as values, and the
 // bytes a value holds.
 
+#include <cstring>
 #include <vector>
 
 #include <imagefile/system_image/system_image_container.h>
@@ -12,6 +13,14 @@
 namespace part_test {
 
 using Bytes = std::vector<char>;
+
+// The bytes of a record as it lies in memory.
+template <typename T>
+Bytes RecordBytes(const T& record) {
+    Bytes bytes(sizeof record);
+    std::memcpy(bytes.data(), &record, sizeof record);
+    return bytes;
+}
 
 inline VEXO::CResourceValue RecordValue(const Bytes& bytes, unsigned revision = 100) {
     return VEXO::CResourceValue(bytes.data(), static_cast<unsigned>(bytes.size()),

@@ -14,6 +14,7 @@
 #include <imagefile/records/palette_data.h>
 #include <imagefile/system_image/distance_info_data.h>
 #include <imagefile/system_image/ext_sensor_data.h>
+#include <imagefile/system_image/gps_data.h>
 #include <imagefile/system_image/system_image_container.h>
 #include <tkv_testing/seed_corpus.h>
 
@@ -75,6 +76,13 @@ Bytes FusionRecord(bool swapped) {
     return RecordBytes(record, swapped, records::SwapFusionData);
 }
 
+// The GPS test record, in host order or swapped to the other order.
+Bytes GpsRecord(bool swapped) {
+    CGpsData part;
+    part.GenerateTestData();
+    return RecordBytes(*part.GetGpsData(), swapped, records::SwapGpsData);
+}
+
 // Reads the container into a standalone image and writes what the image extracts with mask 1 (the fusion
 // record too, which images write only when asked).
 Bytes RecallAndWrite(const Bytes& container) {
@@ -119,6 +127,7 @@ TEST_P(SystemImageRoundTrip, SecondAndThirdContainerAreIdentical) {
     qvz_test::AddTagged(*source, 42, 1, FusionRecord(swapped), 103);
     qvz_test::AddTagged(*source, 35, 1, qvz_test::Record(20, 4), 100);
     qvz_test::AddTagged(*source, 61, 2, qvz_test::Record(16, 5), 7);
+    qvz_test::AddTagged(*source, 43, 1, GpsRecord(!GetParam()), records::kGpsDataRevision);
     const Bytes first = qvz_test::WriteImage(*source, {.littleEndian = GetParam()});
     ASSERT_FALSE(first.empty());
 
@@ -130,7 +139,7 @@ TEST_P(SystemImageRoundTrip, SecondAndThirdContainerAreIdentical) {
     // Nothing was lost: every record of the first container is in the second.
     auto read = qvz_test::NewBuffer();
     ASSERT_EQ(read->ReadBuffer(second.data(), static_cast<unsigned>(second.size())), VEXO::RES_OK);
-    for (int tag : {32, 1, 34, 35, 42, 61}) {
+    for (int tag : {32, 1, 34, 35, 42, 43, 61}) {
         VEXO::CResourceValue* value = nullptr;
         EXPECT_EQ(read->GetPartValue(static_cast<QVZ_TAG_MAIN_T>(tag), value), VEXO::RES_OK) << tag;
     }
@@ -234,6 +243,23 @@ TEST_P(SystemImageRoundTrip, GimbalVoiceAndVisibleParameterRecordsSurvive) {
         EXPECT_EQ(qvz_test::PartBytes(*value), expected) << tag;
         EXPECT_EQ(value->GetRevision(), 100u) << tag;
     }
+}
+
+TEST_P(SystemImageRoundTrip, GpsRecordOfEitherOrderIsRecalledInHostOrder) {
+    auto source = qvz_test::NewBuffer();
+    qvz_test::AddTagged(*source, 32, 1, BasicRecord(8, 6), records::kBasicImageDataRevision);
+    qvz_test::AddTagged(*source, 43, 1, GpsRecord(GetParam()), records::kGpsDataRevision);
+    const Bytes container = qvz_test::WriteImage(*source, {.littleEndian = true});
+    auto buffer = qvz_test::NewBuffer();
+    ASSERT_EQ(buffer->ReadBuffer(container.data(), static_cast<unsigned>(container.size())), VEXO::RES_OK);
+    CSystemImageContainerTreeless images;
+    ASSERT_EQ(images.InitStandalone({}), VEXO::RES_OK);
+    ASSERT_EQ(images.RecallBuffer(*buffer, SYSIMG_TYPE_FIRST, false), VEXO::RES_OK);
+    const auto* gps = dynamic_cast<CGpsData*>(images.GetCurrentSysimg()->GetPart(SYSIMG_GPS_DATA));
+    ASSERT_NE(gps, nullptr);
+    EXPECT_EQ(gps->GetGpsData()->latitude, 11.1);
+    EXPECT_EQ(gps->GetGpsData()->swapPattern, 0x35);
+    EXPECT_STREQ(gps->GetGpsData()->mapDatum, "Kelvasby");
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, SystemImageRoundTrip, ::testing::Values(false, true),
