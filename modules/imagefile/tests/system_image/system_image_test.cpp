@@ -245,11 +245,11 @@ TEST(SystemImagePart, SubscribeAddsTheOffsetNumberAndUnsubscribeRemovesIt) {
     ASSERT_EQ(part->Subscribe(".image.sysimgInstances.main.modCountTotal", 2), VEXO::RES_OK);
     EXPECT_EQ(target->GetNumSubscr(), before + 1);
     // 2 + 5 + offset 100: removing any other number leaves it.
-    EXPECT_NE(target->RemoveSubscr(0, 0xFFFFFFFFu, 0, 7), VEXO::RES_OK);
+    EXPECT_NE(target->RemoveSubscr(VEXO::CResource::RES_SUBSCR_QUEUE, 0xFFFFFFFFu, 0, 7), VEXO::RES_OK);
     EXPECT_EQ(part->Unsubscribe(".image.sysimgInstances.main.modCountTotal", 2), VEXO::RES_OK);
     EXPECT_EQ(target->GetNumSubscr(), before);
     EXPECT_EQ(part->Subscribe(target.get(), 2), VEXO::RES_OK);
-    EXPECT_EQ(target->RemoveSubscr(0, 0xFFFFFFFFu, 0, 107), VEXO::RES_OK);
+    EXPECT_EQ(target->RemoveSubscr(VEXO::CResource::RES_SUBSCR_QUEUE, 0xFFFFFFFFu, 0, 107), VEXO::RES_OK);
     EXPECT_NE(part->Subscribe("no.such.node", 0), VEXO::RES_OK);
 }
 
