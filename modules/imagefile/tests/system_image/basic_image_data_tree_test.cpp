@@ -111,8 +111,7 @@ protected:
         return messages;
     }
     // Hands the waiting message of that number to the image, as the image's queue reader does; the other
-    // messages are dropped. The image's own notifications come back to its queue as well (with the values
-    // it computed): drain before a write whose message is to be handed over.
+    // messages are dropped.
     VEXO::RESULT HandOver(unsigned code) {
         for (CResource::SubscrMsg& message : Drain()) {
             if (message.code == code) {
@@ -306,7 +305,6 @@ TEST_F(BasicTreeQueue, LevelWrittenInTheTreeIsFollowedInEveryRepresentation) {
     EXPECT_DOUBLE_EQ(ReadDouble("extraInfo.levelT"), V(extra.levelT));
 
     const double warmer = V(extra.levelT) + 5.0;
-    Drain();
     ASSERT_EQ(Open("extraInfo.levelT")->Set(CResourceValue(warmer)), VEXO::RES_OK);
     ASSERT_EQ(HandOver(kMsgLevelT), VEXO::RES_OK);
     const std::int32_t level = part->GetPresentParameters()->level;
@@ -352,6 +350,21 @@ TEST_F(BasicTreeQueue, ARecordWrittenToRawDataRecalculates) {
     EXPECT_EQ(V(part->GetExtraInfo()->low), room - 50);
     EXPECT_DOUBLE_EQ(V(part->GetExtraInfo()->lowT), TempOf(room - 50));
     EXPECT_NEAR(V(part->GetExtraInfo()->levelT), 293.15, 1.0);
+}
+
+// The image's own notifications reach other subscribers but not its own queue: a reader handing every
+// message to the image comes to rest instead of feeding the recalculation its own results forever.
+TEST_F(BasicTreeQueue, TheImageDoesNotHearItsOwnNotifications) {
+    std::atomic<int> told{0};
+    Subscribe("extraInfo.levelT", [&told](const CResource::SubscrMsg&) { ++told; });
+    const auto room = static_cast<std::int32_t>(part->GetMeasureConv()->TempToImg(293.15));
+    ASSERT_EQ(Open("presentParams.level")->Set(CResourceValue(room)), VEXO::RES_OK);
+    std::vector<CResource::SubscrMsg> messages = Drain();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].code, kMsgLevel);
+    ASSERT_EQ(image->Update(&messages[0]), VEXO::RES_OK);
+    EXPECT_TRUE(Drain().empty());
+    EXPECT_GE(told.load(), 1);
 }
 
 // A type change renews the subscriptions without doubling them: one write, one message.
