@@ -203,7 +203,7 @@ RESULT CBasicImageData::AddTransmissionNodes() {
     const auto initial = [&](const char* name) {
         CResourceValue value(1.0);
         CResourcePath path;
-        if (tree == nullptr || parent->GetName(path) != VEXO::RES_OK) {
+        if (tree == nullptr || tree->GetAbsolutePath(parent, path) != VEXO::RES_OK) {
             return value;
         }
         const std::string registryPath = std::string(".registry") + path.AsChar() + "." + name;

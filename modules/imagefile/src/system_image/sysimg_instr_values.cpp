@@ -16,6 +16,11 @@ RESULT OpenSibling(const OpenedNode& parent, const char* name, OpenedNode& sibli
     return parent->OpenChild(VEXO::CResourcePath(name), sibling.out());
 }
 
+// A switch node holds a double (1.0 on, 0.0 off) or a truth value.
+bool IsOn(const CResourceValue& value) {
+    return value.Type() == CResourceValue::RES_VAL_DOUBLE ? value.GetDouble() != 0.0 : value.GetBool();
+}
+
 }  // namespace
 
 CResImgsValueCache::CResImgsValueCache(const VEXO::CResourcePath& path, const CResourceValue& initial,
@@ -32,7 +37,7 @@ RESULT CResImgsValueCache::SetImpl(CResourceValue& value, bool& changed) {
         return opened;
     }
     CResourceValue on;
-    if (active->Get(on) == VEXO::RES_OK && on.GetBool()) {
+    if (active->Get(on) == VEXO::RES_OK && IsOn(on)) {
         OpenedNode target;
         if (const RESULT opened = OpenSibling(parent, mTarget, target); opened != VEXO::RES_OK) {
             return opened;
@@ -60,7 +65,7 @@ RESULT CResImgsValueResetCache::SetImpl(CResourceValue& value, bool& changed) {
     if (const RESULT opened = OpenSibling(parent, mTarget, target); opened != VEXO::RES_OK) {
         return opened;
     }
-    if (value.GetBool()) {
+    if (IsOn(value)) {
         OpenedNode source;
         if (const RESULT opened = OpenSibling(parent, mSource, source); opened != VEXO::RES_OK) {
             return opened;

@@ -4,6 +4,7 @@
 #include <imagefile/system_image/system_image.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <imagefile/exif_data.h>
@@ -368,10 +369,35 @@ RESULT CSystemImage::InsertUnknown(VEXO::CImageBuffer& buffer) {
     return VEXO::RES_OK;
 }
 
+namespace {
+
+// A block the part copied for the extraction already moves into the buffer as it is; one referring to the
+// part's own memory is copied.
+void AddExtracted(VEXO::CImageBuffer& buffer, QVZ_TAG_MAIN_T tag, VEXO::CResourceValue& value,
+                  const char* bytes, unsigned size) {
+    const VEXO::CResourceValue::COPY_TYPE_T copyType = value.CopyType();
+    if (copyType == VEXO::CResourceValue::COPY_OWN || copyType == VEXO::CResourceValue::COPY_TAKE_OVER) {
+        try {
+            auto entry = std::make_unique<VEXO::CImageBuffer::PART_T>();
+            entry->type = VEXO::CImageBuffer::PART_QVZ_TAG;
+            entry->mainTag = static_cast<std::uint32_t>(tag);
+            entry->subTag = 1;
+            entry->value = new VEXO::CResourceValue(std::move(value));
+            buffer.AddPart(entry.release());
+            return;
+        } catch (const std::bad_alloc&) {
+            return;  // as a failed copy: the record is left out
+        }
+    }
+    buffer.AddPart(tag, 1, bytes, size, value.GetRevision(), VEXO::CResourceValue::COPY_OWN);
+}
+
+}  // namespace
+
 RESULT CSystemImage::ExtractToBuffer(VEXO::CImageBuffer& buffer, unsigned mask, EXTRACT_STATE_T state) {
-    VEXO::CResourceValue value(VEXO::CResourceValue::RES_VAL_TRANSPARENT);
     for (int slot = 0; slot < SYSIMG_PART_COUNT; ++slot) {
         CSystemImagePart* part = PartFor(slot, mask);
+        VEXO::CResourceValue value(VEXO::CResourceValue::RES_VAL_TRANSPARENT);
         if (part == nullptr ||
             part->ExtractDataBlock(value, mPartTable[slot].extractVersion, state) != VEXO::RES_OK) {
             continue;
@@ -379,12 +405,12 @@ RESULT CSystemImage::ExtractToBuffer(VEXO::CImageBuffer& buffer, unsigned mask, 
         char* bytes = nullptr;
         unsigned size = 0;
         unsigned revision = 0;
-        if (value.GetTransparent(&bytes, size, revision, VEXO::CResourceValue::COPY_REFERENCE) ==
-                VEXO::RES_OK &&
-            bytes != nullptr && size != 0) {
-            buffer.AddPart(static_cast<QVZ_TAG_MAIN_T>(mPartTable[slot].tag), 1, bytes, size,
-                           value.GetRevision(), VEXO::CResourceValue::COPY_OWN);
+        if (value.GetTransparent(&bytes, size, revision, VEXO::CResourceValue::COPY_REFERENCE) !=
+                VEXO::RES_OK ||
+            bytes == nullptr || size == 0) {
+            continue;
         }
+        AddExtracted(buffer, static_cast<QVZ_TAG_MAIN_T>(mPartTable[slot].tag), value, bytes, size);
     }
     // The kept records of unknown tags follow, unchanged.
     CUnknownData* unknown = GetUnknownData();

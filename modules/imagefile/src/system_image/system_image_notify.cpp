@@ -26,7 +26,9 @@ using VEXO::SysLogExt;
 namespace {
 
 constexpr std::uint16_t kSkippedGroup = 6;
-constexpr unsigned short kOriginPort = 0xffff;
+// The port the parts subscribe with: the tree then leaves the image's own queue out of what the image
+// tells, so a part is not handed back the values it computed (which would recalculate without end).
+constexpr unsigned short kOriginPort = 0;
 // Walks run as the server: they see every node whatever its rights.
 const CResource::USER_IDENT_T kServer{};
 

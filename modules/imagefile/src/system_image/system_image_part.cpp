@@ -16,7 +16,8 @@ using VEXO::RESULT;
 namespace {
 // Second subscription kind of a part's subscriptions, passed through to the tree.
 constexpr VEXO::CResource::RES_SUBSCR_T kPartReplyKind = 8;
-constexpr VEXO::CResource::RES_SUBSCR_T kPartSubscrKind = 0;
+// A part's messages go to the image's queue: the tree delivers queue subscribers of this kind only.
+constexpr VEXO::CResource::RES_SUBSCR_T kPartSubscrKind = VEXO::CResource::RES_SUBSCR_QUEUE;
 }  // namespace
 
 CSystemImagePart::~CSystemImagePart() {

@@ -1,7 +1,5 @@
 // The descriptor-table walks of the part base: record subtrees, status nodes and dumps.
 
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,17 +12,6 @@ using VEXO::CResourceValue;
 using namespace sysimg_test;
 
 namespace {
-
-std::vector<std::string> gPrinted;
-
-void Capture(unsigned indent, const char* format, ...) {
-    char line[256];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(line, sizeof line, format, arguments);
-    va_end(arguments);
-    gPrinted.push_back(std::string(indent, '\t') + line);
-}
 
 class PartMeta : public SysimgFixture {};
 

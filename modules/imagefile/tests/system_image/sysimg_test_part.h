@@ -2,9 +2,13 @@
 // A small part with a packed record of every field kind, put into a standalone image over a private tree,
 // for the tests of the record nodes, the subtree walk and the notification.
 
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +55,18 @@ inline constexpr SI_STRUCT_METADATA_T kTestTable[] = {
     {nullptr, 0, 0, 0},
 };
 static_assert(records::SiDescribedSize(kTestTable) == sizeof(TestRecord));
+
+// A dump printer keeping the lines, one tab per indent level.
+inline std::vector<std::string> gPrinted;
+
+inline void Capture(unsigned indent, const char* format, ...) {
+    char line[512];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    gPrinted.push_back(std::string(indent, '\t') + line);
+}
 
 inline constexpr SYSIMG_PART_NAME_T kTestSlot = SYSIMG_GIMBAL_DATA;
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include <imagefile/image_buffer.h>
+#include <imagefile/records/basic_image_data.h>
+#include <imagefile/system_image/basic_image_data.h>
 #include <imagefile/system_image/system_image_container.h>
 #include <vexo/opened_node.h>
 #include <vexo/server_resource_tree.h>
@@ -197,6 +199,67 @@ TEST(SystemImageUpdate, MessagesRouteToTheBasicDataRange) {
     EXPECT_NE(image.Update(&message), VEXO::ERR_LOOKUP_FAILED);
 }
 
+// Extracts its record by reference to its own memory.
+class ReferencePart final : public CSystemImagePart {
+public:
+    char record[8] = {'r', 'e', 'f', 'e', 'r', 'e', 'n', 'c'};
+    void* GetDataBlockBasePtr() override { return record; }
+    const void* GetDataBlockBasePtr() const override { return record; }
+    unsigned GetDataBlockSize() const override { return sizeof record; }
+    RESULT ExtractDataBlock(VEXO::CResourceValue& value, unsigned /*version*/,
+                            EXTRACT_STATE_T /*state*/) override {
+        return value.Set(record, sizeof record, VEXO::CResourceValue::COPY_REFERENCE, 100);
+    }
+};
+
+std::vector<char> BytesOf(const VEXO::CResourceValue& value) {
+    char* bytes = nullptr;
+    unsigned size = 0;
+    unsigned revision = 0;
+    value.GetTransparent(&bytes, size, revision, VEXO::CResourceValue::COPY_REFERENCE);
+    return bytes != nullptr ? std::vector<char>(bytes, bytes + size) : std::vector<char>();
+}
+
+// Whether a part hands its own copy over or refers to its memory, the extracted records belong to the buffer.
+TEST(SystemImageExtract, TheBufferOwnsEveryExtractedRecord) {
+    CSystemImageContainerTreeless container;
+    ASSERT_EQ(container.InitStandalone({}), VEXO::RES_OK);
+    CSystemImage* image = container.GetCurrentSysimg();
+    auto fresh = std::make_unique<ReferencePart>();
+    ReferencePart* reference = fresh.get();
+    ASSERT_EQ(fresh->Init(SYSIMG_GIMBAL_DATA, nullptr, 0xFFFFFFFFu, SYSIMG_FRAMEBUF_T{}, image, &container,
+                          SYSIMG_TYPE_FIRST),
+              VEXO::RES_OK);
+    ASSERT_EQ(image->ReplacePart(SYSIMG_GIMBAL_DATA, std::move(fresh)), VEXO::RES_OK);
+    unsigned old = 0;
+    ASSERT_EQ(image->SetVisibility(SYSIMG_GIMBAL_DATA, EXTRACT_RADIOMETRIC, old), VEXO::RES_OK);
+    CBasicImageData* basic = container.GetBasicImageData(SYSIMG_TYPE_FIRST);
+    const BASIC_IMAGE_DATA_T before = *basic->GetBasicImageData();
+
+    VEXO::CImageBuffer out;
+    ASSERT_EQ(image->ExtractToBuffer(out, EXTRACT_RADIOMETRIC, 0), VEXO::RES_OK);
+    basic->GetObjectParameters()->emissivity = 0.5f;
+    reference->record[0] = 'X';
+
+    VEXO::CResourceValue* header = nullptr;
+    ASSERT_EQ(
+        out.GetPartValue(static_cast<QVZ_TAG_MAIN_T>(image->GetPartTag(SYSIMG_BASIC_IMAGE_DATA)), header),
+        VEXO::RES_OK);
+    EXPECT_EQ(header->GetRevision(), records::kBasicImageDataRevision);
+    const auto* bytes = reinterpret_cast<const char*>(&before);
+    EXPECT_EQ(BytesOf(*header), std::vector<char>(bytes, bytes + sizeof before));
+    VEXO::CResourceValue* referred = nullptr;
+    ASSERT_EQ(out.GetPartValue(static_cast<QVZ_TAG_MAIN_T>(image->GetPartTag(SYSIMG_GIMBAL_DATA)), referred),
+              VEXO::RES_OK);
+    EXPECT_EQ(referred->GetRevision(), 100u);
+    EXPECT_EQ(BytesOf(*referred), std::vector<char>({'r', 'e', 'f', 'e', 'r', 'e', 'n', 'c'}));
+
+    // A second extraction gives the same records anew.
+    VEXO::CImageBuffer again;
+    ASSERT_EQ(image->ExtractToBuffer(again, EXTRACT_RADIOMETRIC, 0), VEXO::RES_OK);
+    EXPECT_EQ(again.GetNumParts(), out.GetNumParts());
+}
+
 TEST(SystemImageParts, UnsupportedPartsAnswerUnsupportedAndFanOutsIgnoreThem) {
     CSystemImage image;
     ASSERT_EQ(image.Init(nullptr, nullptr, SYSIMG_TYPE_FIRST, nullptr, AllDescriptors(), true), VEXO::RES_OK);
@@ -245,11 +308,11 @@ TEST(SystemImagePart, SubscribeAddsTheOffsetNumberAndUnsubscribeRemovesIt) {
     ASSERT_EQ(part->Subscribe(".image.sysimgInstances.main.modCountTotal", 2), VEXO::RES_OK);
     EXPECT_EQ(target->GetNumSubscr(), before + 1);
     // 2 + 5 + offset 100: removing any other number leaves it.
-    EXPECT_NE(target->RemoveSubscr(0, 0xFFFFFFFFu, 0, 7), VEXO::RES_OK);
+    EXPECT_NE(target->RemoveSubscr(VEXO::CResource::RES_SUBSCR_QUEUE, 0xFFFFFFFFu, 0, 7), VEXO::RES_OK);
     EXPECT_EQ(part->Unsubscribe(".image.sysimgInstances.main.modCountTotal", 2), VEXO::RES_OK);
     EXPECT_EQ(target->GetNumSubscr(), before);
     EXPECT_EQ(part->Subscribe(target.get(), 2), VEXO::RES_OK);
-    EXPECT_EQ(target->RemoveSubscr(0, 0xFFFFFFFFu, 0, 107), VEXO::RES_OK);
+    EXPECT_EQ(target->RemoveSubscr(VEXO::CResource::RES_SUBSCR_QUEUE, 0xFFFFFFFFu, 0, 107), VEXO::RES_OK);
     EXPECT_NE(part->Subscribe("no.such.node", 0), VEXO::RES_OK);
 }
 
