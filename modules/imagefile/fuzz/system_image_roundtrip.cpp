@@ -8,6 +8,7 @@
 
 #include <imagefile/image_buffer.h>
 #include <imagefile/system_image/system_image_container.h>
+#include <vexo/server_resource_tree.h>
 
 namespace {
 
@@ -29,7 +30,10 @@ std::vector<char> Pass(const char* bytes, std::size_t size, bool& comparable) {
         return {};
     }
     comparable = StableRevisions(buffer);
-    CSystemImageContainerTreeless images;
+    // A container over a tree of its own: parts get their nodes, so what they load into the tree (text
+    // comments, visible parameters) is reached too.
+    VEXO::CServerResourceTree tree;
+    CSystemImageContainer images(&tree);
     if (images.InitStandalone({}) != VEXO::RES_OK ||
         images.RecallBuffer(buffer, SYSIMG_TYPE_FIRST, false) != VEXO::RES_OK) {
         std::abort();

@@ -18,6 +18,7 @@
 #include <vexo/server_resource.h>
 
 #include "exif_record.h"
+#include "record_tree_text.h"
 
 using VEXO::CResource;
 using VEXO::CResourceTree;
@@ -196,9 +197,10 @@ RESULT CTextCommentData::ExtractDataBlock(CResourceValue& value, unsigned /*vers
     if (result != VEXO::RES_OK) {
         return result;
     }
-    std::vector<char> record(kHeaderSize + out.size());
+    const std::string_view text = sysimg::WithoutLeadingComments({out.buffer(), out.size()});
+    std::vector<char> record(kHeaderSize + text.size());
     std::memcpy(record.data(), &mHeader, kHeaderSize);
-    std::copy(out.buffer(), out.buffer() + out.size(), record.begin() + kHeaderSize);
+    std::copy(text.begin(), text.end(), record.begin() + kHeaderSize);
     return value.Set(record.data(), static_cast<unsigned>(record.size()), CResourceValue::COPY_OWN,
                      records::kTextCommentRevision);
 }

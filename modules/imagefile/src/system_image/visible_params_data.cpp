@@ -17,6 +17,8 @@ using VEXO::CResourcePath;
 using VEXO::CResourceValue;
 using VEXO::RESULT;
 
+#include "record_tree_text.h"
+
 namespace {
 
 constexpr const char* kRegistry = ".registry";
@@ -221,14 +223,15 @@ RESULT CVisibleParamsData::ExtractDataBlock(CResourceValue& value, unsigned /*ve
     if (dumped != VEXO::RES_OK) {
         return dumped;
     }
-    const std::size_t total = sizeof mHeader + out.size();
+    const std::string_view text = sysimg::WithoutLeadingComments({out.buffer(), out.size()});
+    const std::size_t total = sizeof mHeader + text.size();
     if (total > 0xFFFFFFFFu) {
         return VEXO::ERR_OUT_OF_RANGE;
     }
     auto record = std::make_unique<char[]>(total);
     std::memcpy(record.get(), &mHeader, sizeof mHeader);
-    if (out.size() != 0) {
-        std::memcpy(record.get() + sizeof mHeader, out.buffer(), out.size());
+    if (!text.empty()) {
+        std::memcpy(record.get() + sizeof mHeader, text.data(), text.size());
     }
     const RESULT result = value.Set(record.get(), static_cast<unsigned>(total),
                                     CResourceValue::COPY_TAKE_OVER, records::kVisibleParamsRevision);

@@ -115,7 +115,9 @@ TEST(TextCommentData, ExtractMakesHeaderAndTextThatAnotherImageReads) {
     EXPECT_EQ(header.maxStrLen, 100);
     EXPECT_EQ(header.padding[0] | header.padding[1] | header.padding[2] | header.padding[3], 0);
     const std::string text(record.begin() + 12, record.end());
-    EXPECT_EQ(text.rfind("#\r\n# Generated at ", 0), 0u) << text;
+    // Only the entries: no time of writing, so saving an unchanged image gives the same record.
+    EXPECT_EQ(text.rfind("0 index\r\n", 0), 0u) << text;
+    EXPECT_EQ(text.find("Generated at"), std::string::npos);
     EXPECT_EQ(text.find("CRC32"), std::string::npos);
 
     // The header is not read: a record of the other byte order gives the same entries.

@@ -123,6 +123,8 @@ TEST_F(VisibleParams, ListIsWrittenAsHeaderAndTreeTextAndReadBackWithItsRegistry
     const std::string text(record.begin() + sizeof header, record.end());
     EXPECT_NE(text.find(std::string("0.param text \"") + kParamA + "\""), std::string::npos) << text;
     EXPECT_NE(text.find(std::string("1.param text \"") + kParamB + "\""), std::string::npos) << text;
+    // No time of writing: saving an unchanged image gives the same record.
+    EXPECT_EQ(text.find('#'), std::string::npos) << text;
     EXPECT_EQ(text.find("CRC32"), std::string::npos);
 
     // Reading replaces every entry of the list and of its registry mirror.
