@@ -3,6 +3,7 @@
 #include <imagefile/system_image/pixel_data.h>
 
 #include <cstring>
+#include <utility>
 
 #include <imagefile/pixel_transform.h>
 #include <imagefile/system_image/basic_image_data.h>
@@ -34,7 +35,7 @@ void TransformNode(VEXO::CResource* node, Transform transform) {
     }
     CResourceValue result(CResourceValue::RES_VAL_TRANSPARENT);
     if (transform(block, result) == VEXO::RES_OK) {
-        node->Set(result);
+        node->Set(std::move(result));
     }
 }
 
@@ -218,8 +219,10 @@ RESULT CPixelData::InsertDataBlock(CResourceValue& value, LOCK_NOTIFY_T /*lockAn
     if (node == nullptr) {
         return VEXO::ERR_UNSUPPORTED;
     }
-    const RESULT written =
-        node->Set(rescaled.GetSize() != 0 ? rescaled : value, VEXO::CResource::RES_NO_WAIT);
+    // The rescaled block is ours to hand over; the caller's value is only copied.
+    const RESULT written = rescaled.GetSize() != 0
+                               ? node->Set(std::move(rescaled), VEXO::CResource::RES_NO_WAIT)
+                               : node->Set(value, VEXO::CResource::RES_NO_WAIT);
     UpdateInsertCount();
     Updated(nullptr);
     return written;

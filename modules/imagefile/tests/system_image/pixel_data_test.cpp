@@ -306,6 +306,8 @@ TEST_F(PixelDataTest, BlocksAreRescaledToTheFrameBuffer) {
     auto* diff = AddPart<CPixelData>(SYSIMG_DIFF_PIXEL_DATA, frame);
     CResourceValue value = ValueOf(qvz_test::PixelBlock(8, 6));
     ASSERT_EQ(diff->InsertDataBlock(value, CSystemImagePart::LOCK_NOTIFY_NONE), VEXO::RES_OK);
+    // Only the rescaled copy is handed over to the node.
+    EXPECT_EQ(qvz_test::PartBytes(value), qvz_test::PixelBlock(8, 6));
     const Bytes stored = NodeBytes(main);
     EXPECT_EQ(stored.size(), 32u + 4 * 3 * 2);
     EXPECT_EQ(HeaderOf(stored).imageWidth, 4);

@@ -38,6 +38,8 @@ public:
     void AppendForeign(char* bytes, unsigned size, bool owned);
     // Changes only the ownership mark of every fragment.
     void SetOwned(bool owned);
+    // True when the block is empty or one own fragment: what a copy would make, so a move may stand for one.
+    bool IsSingleOwned() const;
 
     unsigned Size() const;
     unsigned FragmentCount() const { return static_cast<unsigned>(mFragments.size()); }

@@ -134,6 +134,12 @@ public:
     virtual RESULT Get(CResourceValue& value, const USER_IDENT_T* user = nullptr) const = 0;
     virtual RESULT Set(const CResourceValue& value, RES_WAIT_T wait = RES_NO_WAIT, unsigned waitMs = 0,
                        const USER_IDENT_T* user = nullptr) = 0;
+    // Set of a value the caller hands over: a node may take its content instead of copying it, leaving value
+    // empty. This default copies.
+    virtual RESULT Set(CResourceValue&& value, RES_WAIT_T wait = RES_NO_WAIT, unsigned waitMs = 0,
+                       const USER_IDENT_T* user = nullptr) {
+        return Set(static_cast<const CResourceValue&>(value), wait, waitMs, user);
+    }
     // A new instance child named by the first free decimal index (or by name), handed out opened.
     virtual RESULT Create(CResource** entry, RES_WAIT_T wait = RES_NO_WAIT, unsigned waitMs = 0,
                           const USER_IDENT_T* user = nullptr) = 0;

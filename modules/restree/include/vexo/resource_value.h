@@ -102,6 +102,12 @@ public:
     RESULT AddFragment(const char* bytes, unsigned size, COPY_TYPE_T copyType);
     // full: a deep copy of everything. Otherwise only the content, checked against this value's limits.
     RESULT Set(const CResourceValue& other, bool full = true);
+    // Set(other, false), taking over the bytes of a transparent other that owns them (see OwnsContent)
+    // instead of copying them; other's block is then left empty. Any other value is copied and left alone.
+    RESULT SetTaking(CResourceValue& other);
+    // True unless the value is a transparent block with a borrowed fragment or several fragments: a move of
+    // such a value gives what a copy gives.
+    bool OwnsContent() const;
     void SetRevision(unsigned revision) { mRevision = revision; }
 
     bool GetBool() const;

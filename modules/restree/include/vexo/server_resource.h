@@ -45,6 +45,10 @@ public:
     RESULT Get(CResourceValue& value, const USER_IDENT_T* user = nullptr) const override;
     RESULT Set(const CResourceValue& value, RES_WAIT_T wait = RES_NO_WAIT, unsigned waitMs = 0,
                const USER_IDENT_T* user = nullptr) override;
+    // Takes value's content into the node: on success value is left empty (type none); when the set is
+    // refused it keeps what it held. A value with borrowed or several fragments is copied, as by a copy.
+    RESULT Set(CResourceValue&& value, RES_WAIT_T wait = RES_NO_WAIT, unsigned waitMs = 0,
+               const USER_IDENT_T* user = nullptr) override;
     // A set naming how subscribers are told (first: node subscribers, second: tree subscribers) and which
     // queue and port made the change (they are not told about their own change).
     RESULT Set(const CResourceValue& value, NOTIFY_T first, NOTIFY_T second, RES_WAIT_T wait, unsigned waitMs,
@@ -139,7 +143,8 @@ public:
     RESULT Unlock() const override MORVA_RELEASE(mNodeLock);
 
     // Hooks. GetImpl copies the stored value; SetImpl stores the value (checking the stored value's limits)
-    // and leaves changed alone; the others do nothing and answer 0.
+    // and leaves changed alone, taking over the bytes of a transparent value that owns them (value's block is
+    // left empty: a hook that calls it reads value before); the others do nothing and answer 0.
     virtual RESULT GetImpl(CResourceValue& value) const;
     virtual RESULT SetImpl(CResourceValue& value, bool& changed);
     virtual RESULT CreateImpl(CServerResource* entry);
@@ -183,8 +188,13 @@ private:
     bool SubtreeOpenElsewhere(int allowedSelf) const MORVA_REQUIRES(gTreeStructure);
     std::string AbsolutePathLocked() const MORVA_REQUIRES(gTreeStructure);
     RESULT CreateEntry(const std::string& name, CResource** entry, const USER_IDENT_T* user);
-    RESULT DoSet(const CResourceValue& value, NOTIFY_T first, NOTIFY_T second, unsigned long originQueue,
-                 unsigned short originPort, const USER_IDENT_T* user);
+    // The checks of a set before the value is stored: rights, type, open and in a tree, restore point.
+    RESULT CheckSet(const CResourceValue& value, const USER_IDENT_T* user);
+    // Stores incoming (the set's own value, which SetImpl may take apart) and tells the subscribers.
+    RESULT StoreAndNotify(CResourceValue& incoming, NOTIFY_T first, NOTIFY_T second,
+                          unsigned long originQueue, unsigned short originPort);
+    // Whether a change notice would reach anybody now, so that the writer copies the value for it only then.
+    bool HasNoticeReceivers(NOTIFY_T first, NOTIFY_T second) const;
     RESULT ApplySetAttr(unsigned bits, RES_RECURSIVE_T recursive, RES_OPERATOR_T op);
     void PlanNotifications(RES_TRIGGER_CAUSE_T cause, const CResourceValue* value, unsigned long originQueue,
                            unsigned short originPort, std::vector<CPendingNotification>& pending) const;

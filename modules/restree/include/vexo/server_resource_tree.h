@@ -85,6 +85,8 @@ private:
     };
 
     bool Owns(const CResource* node) const;
+    // Some tree subscriber's mask shares a bit with eventBits.
+    bool HasSubscribers(unsigned eventBits) const;
     CServerResource* AsOwnNode(CResource* node) const;
     void CallSubscrPath(unsigned eventBits, CResource::RES_TRIGGER_CAUSE_T cause, const std::string& path,
                         const CResourceValue* value);

@@ -126,6 +126,10 @@ void CByteBlock::SetOwned(bool owned) {
     }
 }
 
+bool CByteBlock::IsSingleOwned() const {
+    return mFragments.empty() || (mFragments.size() == 1 && mFragments.front().owned);
+}
+
 unsigned CByteBlock::Size() const {
     unsigned total = 0;
     for (const Fragment& fragment : mFragments) {

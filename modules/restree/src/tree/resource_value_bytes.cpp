@@ -133,6 +133,29 @@ RESULT CResourceValue::CopyBytesFrom(const CResourceValue& other) {
     return RES_OK;
 }
 
+bool CResourceValue::OwnsContent() const {
+    const auto* block = std::get_if<CByteBlock>(&mContent);
+    return block == nullptr || block->IsSingleOwned();
+}
+
+RESULT CResourceValue::SetTaking(CResourceValue& other) {
+    auto* source = std::get_if<CByteBlock>(&other.mContent);
+    const VALUE_TYPE_T type = Type();
+    if (this == &other || source == nullptr || source->Size() == 0 || !source->IsSingleOwned() ||
+        (type != RES_VAL_TRANSPARENT && type != RES_VAL_NONE)) {
+        return Set(other, false);
+    }
+    if (type == RES_VAL_NONE) {
+        mContent.emplace<CByteBlock>();
+    }
+    // The same end as CopyBytesFrom: one own fragment, copy type 1, other's revision and originator.
+    std::get<CByteBlock>(mContent) = std::move(*source);
+    mCopyType = COPY_OWN;
+    mRevision = other.mRevision;
+    mOriginator = other.mOriginator;
+    return RES_OK;
+}
+
 RESULT CResourceValue::GetTransparent(char** bytes, unsigned& size, unsigned& revision,
                                       COPY_TYPE_T copyType) const {
     const auto* block = std::get_if<CByteBlock>(&mContent);

@@ -101,18 +101,44 @@ RESULT CServerResource::Get(CResourceValue& value, const USER_IDENT_T* user) con
 
 RESULT CServerResource::Set(const CResourceValue& value, RES_WAIT_T /*wait*/, unsigned /*waitMs*/,
                             const USER_IDENT_T* user) {
-    return DoSet(value, RES_NOTIFY, RES_NOTIFY, 0, 0, user);
+    return Set(value, RES_NOTIFY, RES_NOTIFY, RES_NO_WAIT, 0, 0, 0, user);
+}
+
+RESULT CServerResource::Set(CResourceValue&& value, RES_WAIT_T /*wait*/, unsigned /*waitMs*/,
+                            const USER_IDENT_T* user) {
+    if (const RESULT checked = CheckSet(value, user); checked != RES_OK) {
+        return checked;
+    }
+    if (!value.OwnsContent()) {
+        CResourceValue incoming(value);
+        const RESULT result = StoreAndNotify(incoming, RES_NOTIFY, RES_NOTIFY, 0, 0);
+        if (result == RES_OK) {
+            value = CResourceValue();
+        }
+        return result;
+    }
+    const auto copyType = value.CopyType();
+    CResourceValue incoming(std::move(value));
+    incoming.SetCopyType(CResourceValue::COPY_OWN);  // as a copy marks it; the bytes are its own
+    const RESULT result = StoreAndNotify(incoming, RES_NOTIFY, RES_NOTIFY, 0, 0);
+    if (result != RES_OK) {
+        value = std::move(incoming);
+        value.SetCopyType(copyType);
+    }
+    return result;
 }
 
 RESULT CServerResource::Set(const CResourceValue& value, NOTIFY_T first, NOTIFY_T second, RES_WAIT_T /*wait*/,
                             unsigned /*waitMs*/, unsigned long originQueue, unsigned short originPort,
                             const USER_IDENT_T* user) {
-    return DoSet(value, first, second, originQueue, originPort, user);
+    if (const RESULT checked = CheckSet(value, user); checked != RES_OK) {
+        return checked;
+    }
+    CResourceValue incoming(value);
+    return StoreAndNotify(incoming, first, second, originQueue, originPort);
 }
 
-RESULT CServerResource::DoSet(const CResourceValue& value, NOTIFY_T first, NOTIFY_T second,
-                              unsigned long originQueue, unsigned short originPort,
-                              const USER_IDENT_T* user) {
+RESULT CServerResource::CheckSet(const CResourceValue& value, const USER_IDENT_T* user) {
     if (!IsSetAllowed(user)) {
         return ERR_UNSUPPORTED;
     }
@@ -134,9 +160,13 @@ RESULT CServerResource::DoSet(const CResourceValue& value, NOTIFY_T first, NOTIF
             tree->CallSubscr(CServerResourceTree::EVENT_RESTORE, RES_CAUSE_SET, this, &before);
         }
     }
+    return RES_OK;
+}
 
-    CResourceValue incoming(value);
+RESULT CServerResource::StoreAndNotify(CResourceValue& incoming, NOTIFY_T first, NOTIFY_T second,
+                                       unsigned long originQueue, unsigned short originPort) {
     bool changed = true;
+    bool told = false;
     CResourceValue stored;
     RESULT result = RES_OK;
     {
@@ -144,10 +174,14 @@ RESULT CServerResource::DoSet(const CResourceValue& value, NOTIFY_T first, NOTIF
         if ((GetAttr() & RES_NO_IMPL_LOCK) == 0) {
             lock.lock();
         }
+        // The base hook takes incoming's bytes: the stored value is filled once.
         result = SetImpl(incoming, changed);
         if (result == RES_OK) {
             mAttr.fetch_and(~RES_DEFAULT_HINTED);
-            if (changed) {
+            // Nobody to tell: no copy of a value that may be large. Whoever subscribes later hears of the
+            // next change.
+            told = changed && HasNoticeReceivers(first, second);
+            if (told) {
                 const morva::MutexLock shapeLock(mNodeLock);
                 stored.TakeShape(mValue);
                 if (GetImpl(stored) != RES_OK) {
@@ -156,11 +190,10 @@ RESULT CServerResource::DoSet(const CResourceValue& value, NOTIFY_T first, NOTIF
             }
         }
     }
-    if (result != RES_OK || !changed) {
-        return result;
+    if (told) {
+        NotifyChange(RES_CAUSE_SET, &stored, first, second, originQueue, originPort);
     }
-    NotifyChange(RES_CAUSE_SET, &stored, first, second, originQueue, originPort);
-    return RES_OK;
+    return result;
 }
 
 RESULT CServerResource::Open() {
@@ -219,7 +252,7 @@ RESULT CServerResource::GetImpl(CResourceValue& value) const {
 }
 
 RESULT CServerResource::SetImpl(CResourceValue& value, bool& /*changed*/) {
-    return StoredValue().Set(value, false);
+    return StoredValue().SetTaking(value);
 }
 
 RESULT CServerResource::CreateImpl(CServerResource* /*entry*/) {

@@ -37,6 +37,26 @@ void CServerResource::PlanNotifications(RES_TRIGGER_CAUSE_T cause, const CResour
     }
 }
 
+bool CServerResource::HasNoticeReceivers(NOTIFY_T first, NOTIFY_T second) const {
+    // The same conditions as NotifyChange, asked of the subscriber lists as they are now.
+    const unsigned attributes = GetAttr();
+    if (first == RES_NOTIFY && (attributes & (RES_SUBSCR | RES_NOTIFY_PARENT)) != 0 &&
+        (attributes & RES_NO_AUTO_NOTIFY) == 0) {
+        if (mSubscribers.Count() > 0) {
+            return true;
+        }
+        if ((attributes & RES_NOTIFY_PARENT) != 0) {
+            const morva::MutexLock lock(StructureLock());
+            if (mParent != nullptr && mParent->mSubscribers.Count() > 0) {
+                return true;
+            }
+        }
+    }
+    CServerResourceTree* tree = mTree;
+    return second == RES_NOTIFY && tree != nullptr &&
+           tree->HasSubscribers(CServerResourceTree::EVENT_JOURNAL) && IsPersistentToRoot();
+}
+
 void CServerResource::NotifyChange(RES_TRIGGER_CAUSE_T cause, const CResourceValue* value, NOTIFY_T first,
                                    NOTIFY_T second, unsigned long originQueue, unsigned short originPort) {
     const unsigned attributes = GetAttr();

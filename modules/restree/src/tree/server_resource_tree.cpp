@@ -256,6 +256,12 @@ void CServerResourceTree::CallSubscrPath(unsigned eventBits, CResource::RES_TRIG
     }
 }
 
+bool CServerResourceTree::HasSubscribers(unsigned eventBits) const {
+    const morva::MutexLock lock(mSubscriberMutex);
+    return std::any_of(mSubscribers.begin(), mSubscribers.end(),
+                       [eventBits](const TreeSubscriber& s) { return (s.mask & eventBits) != 0; });
+}
+
 bool CServerResourceTree::IsRestorePointIdent(const USER_IDENT_T* user) const {
     if (user == nullptr) {
         return false;
