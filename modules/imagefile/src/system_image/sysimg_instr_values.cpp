@@ -21,11 +21,23 @@ bool IsOn(const CResourceValue& value) {
     return value.Type() == CResourceValue::RES_VAL_DOUBLE ? value.GetDouble() != 0.0 : value.GetBool();
 }
 
+// The cache nodes write their siblings from their hooks. Under their own node lock, two of them set at once
+// from two threads would each hold its lock while waiting for the other's: their hooks run unlocked
+// (RES_NO_IMPL_LOCK) and lock only around their own value.
+constexpr unsigned kOwnLocking = CResource::RES_NO_IMPL_LOCK;
+
 }  // namespace
 
 CResImgsValueCache::CResImgsValueCache(const VEXO::CResourcePath& path, const CResourceValue& initial,
                                        unsigned attributes, const char* target, const char* switchName)
-    : CServerResource(path, initial, attributes), mTarget(target), mSwitch(switchName) {}
+    : CServerResource(path, initial, attributes | kOwnLocking), mTarget(target), mSwitch(switchName) {}
+
+RESULT CResImgsValueCache::GetImpl(CResourceValue& value) const {
+    Lock();
+    const RESULT result = CServerResource::GetImpl(value);
+    Unlock();
+    return result;
+}
 
 RESULT CResImgsValueCache::SetImpl(CResourceValue& value, bool& changed) {
     OpenedNode parent;
@@ -44,16 +56,32 @@ RESULT CResImgsValueCache::SetImpl(CResourceValue& value, bool& changed) {
         }
         target->Set(value);
     }
-    return CServerResource::SetImpl(value, changed);
+    Lock();
+    const RESULT result = CServerResource::SetImpl(value, changed);
+    Unlock();
+    return result;
 }
 
 CResImgsValueResetCache::CResImgsValueResetCache(const VEXO::CResourcePath& path,
                                                  const CResourceValue& initial, unsigned attributes,
                                                  const char* target, const char* source, double resetValue)
-    : CServerResource(path, initial, attributes), mTarget(target), mSource(source), mResetValue(resetValue) {}
+    : CServerResource(path, initial, attributes | kOwnLocking),
+      mTarget(target),
+      mSource(source),
+      mResetValue(resetValue) {}
+
+RESULT CResImgsValueResetCache::GetImpl(CResourceValue& value) const {
+    Lock();
+    const RESULT result = CServerResource::GetImpl(value);
+    Unlock();
+    return result;
+}
 
 RESULT CResImgsValueResetCache::SetImpl(CResourceValue& value, bool& changed) {
-    if (value.Compare(StoredValue()) == 0) {
+    Lock();
+    const bool unchanged = value.Compare(StoredValue()) == 0;
+    Unlock();
+    if (unchanged) {
         changed = false;
         return VEXO::RES_OK;
     }
@@ -78,7 +106,10 @@ RESULT CResImgsValueResetCache::SetImpl(CResourceValue& value, bool& changed) {
     } else {
         target->Set(CResourceValue(mResetValue));
     }
-    return CServerResource::SetImpl(value, changed);
+    Lock();
+    const RESULT result = CServerResource::SetImpl(value, changed);
+    Unlock();
+    return result;
 }
 
 CResOffsetIntoBuffer::CResOffsetIntoBuffer(const VEXO::CResourcePath& path, CResource* target,

@@ -214,6 +214,7 @@ class CResImgsValueCache : public VEXO::CServerResource {
 public:
     CResImgsValueCache(const VEXO::CResourcePath& path, const VEXO::CResourceValue& initial,
                        unsigned attributes, const char* target, const char* switchName);
+    VEXO::RESULT GetImpl(VEXO::CResourceValue& value) const override;
     VEXO::RESULT SetImpl(VEXO::CResourceValue& value, bool& changed) override;
 
 private:
@@ -227,6 +228,7 @@ class CResImgsValueResetCache : public VEXO::CServerResource {
 public:
     CResImgsValueResetCache(const VEXO::CResourcePath& path, const VEXO::CResourceValue& initial,
                             unsigned attributes, const char* target, const char* source, double resetValue);
+    VEXO::RESULT GetImpl(VEXO::CResourceValue& value) const override;
     VEXO::RESULT SetImpl(VEXO::CResourceValue& value, bool& changed) override;
 
 private:
