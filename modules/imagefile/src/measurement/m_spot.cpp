@@ -1,0 +1,424 @@
+#include <imagefile/measurement/m_spot.h>
+
+#include <cmath>
+#include <limits>
+
+#include <imagefile/measurement/m_result_nodes.h>
+#include <imagefile/radiometry/measure_conv.h>
+#include <imagefile/system_image/basic_image_data.h>
+#include <imagefile/system_image/system_image_container.h>
+#include <vexo/opened_node.h>
+#include <vexo/resource_path.h>
+#include <vexo/server_resource.h>
+#include <vexo/server_resource_tree.h>
+
+using VEXO::CResourceValue;
+using VEXO::CVexoRect;
+using VEXO::RESULT;
+
+namespace {
+
+// The valid pixel area of the image's geometry (inclusive); empty without an image.
+CVexoRect ValidArea(const CBasicImageData* image) {
+    CVexoRect area;
+    if (image != nullptr) {
+        const GEOMETRIC_INFO_T* geometry = image->GetGeometricInfo();
+        area.Set(geometry->firstValidX, geometry->firstValidY, geometry->lastValidX, geometry->lastValidY);
+    }
+    return area;
+}
+
+// Installs the function's local object parameters on the converter for one conversion and restores the
+// converter's own afterwards.
+class LocalObjParScope {
+public:
+    LocalObjParScope(VEXO::CMeasureConv* conv, const CMeasureFunc::LocalParams& local) : mConv(conv) {
+        constexpr std::uint16_t kLocal = MFLOP_EMISSIVITY | MFLOP_DISTANCE | MFLOP_TAMB;
+        if (conv == nullptr || (local.mask & kLocal) == 0 || !conv->GetObjPar(mSaved)) {
+            mConv = nullptr;
+            return;
+        }
+        OBJECT_PAR_T changed = mSaved;
+        if ((local.mask & MFLOP_EMISSIVITY) != 0) {
+            changed.emissivity = local.emissivity;
+        }
+        if ((local.mask & MFLOP_DISTANCE) != 0) {
+            changed.objectDistance = local.distance;
+        }
+        if ((local.mask & MFLOP_TAMB) != 0) {
+            changed.ambTemp = local.ambTemp;
+        }
+        conv->SetObjPar(&changed);
+    }
+    ~LocalObjParScope() {
+        if (mConv != nullptr) {
+            mConv->SetObjPar(&mSaved);
+        }
+    }
+    LocalObjParScope(const LocalObjParScope&) = delete;
+    LocalObjParScope& operator=(const LocalObjParScope&) = delete;
+
+private:
+    VEXO::CMeasureConv* mConv;
+    OBJECT_PAR_T mSaved{};
+};
+
+bool FitsInt16(double v) {
+    return v >= std::numeric_limits<std::int16_t>::min() && v <= std::numeric_limits<std::int16_t>::max();
+}
+
+}  // namespace
+
+CMSpot::CMSpot() {
+    InitFunc(MFUNC_SPOT, nullptr, nullptr, SYSIMG_TYPE_FIRST, nullptr, 0);
+}
+
+CMSpot::CMSpot(VEXO::CServerResource* parent, CSystemImageContainer* container, SYSIMG_TYPE_T imageType,
+               IMeasureRecord* record, unsigned id, int x, int y, const CBasicImageData* image) {
+    VEXO::CServerResource* node = parent;
+    InitFunc(MFUNC_SPOT, &node, container, imageType, record, id);
+    mX = mDefaultX = static_cast<std::int16_t>(x);
+    mY = mDefaultY = static_cast<std::int16_t>(y);
+    SetDefault(image);
+    if (node != nullptr) {
+        if (!IsEmbedded()) {
+            AddNodes(node);
+        }
+    } else if (GetNode() != nullptr) {
+        BindNodes(GetNode());
+    }
+}
+
+CMSpot::~CMSpot() {
+    CloseNodes();
+}
+
+void CMSpot::AddNodes(VEXO::CServerResource* node) {
+    mNodes[kValueValid] = AddResultNode(node, new CResMFuncUnicodeFilter(kResultNames[kValueValid]));
+    mNodes[kValueT] =
+        AddResultNode(node, new CResMFuncTempResult(kResultNames[kValueT], GetContainer(), GetImageType()));
+    mNodes[kValueS] = AddResultNode(node, new CResMFuncIntFilter(kResultNames[kValueS]));
+    mNodes[kRawValid] = AddResultNode(node, new CResMFuncUnicodeFilter(kResultNames[kRawValid]));
+    mNodes[kRawS] = AddResultNode(node, new CResMFuncIntFilter(kResultNames[kRawS]));
+}
+
+void CMSpot::BindNodes(VEXO::CResource* node) {
+    for (int i = 0; i < kResultNodes; ++i) {
+        VEXO::CResource* child = nullptr;
+        if (node->OpenChild(VEXO::CResourcePath(kResultNames[i]), &child) == VEXO::RES_OK) {
+            mNodes[i] = dynamic_cast<VEXO::CServerResource*>(child);
+            if (mNodes[i] == nullptr) {
+                child->Close();
+            }
+        }
+    }
+}
+
+void CMSpot::CloseNodes() {
+    for (VEXO::CServerResource*& node : mNodes) {
+        VEXO::CloseServerResource(node);
+    }
+}
+
+CVexoRect CMSpot::FrameRect() const {
+    if (const IMeasureRecord* record = FindRecord();
+        record != nullptr && !record->GetFramebufRect().IsEmpty()) {
+        return record->GetFramebufRect();
+    }
+    const CBasicImageData* image =
+        GetContainer() != nullptr ? GetContainer()->GetBasicImageData(GetImageType()) : nullptr;
+    if (image == nullptr) {
+        return {};
+    }
+    return CVexoRect(image->GetGeometricInfo()->imageWidth, image->GetGeometricInfo()->imageHeight);
+}
+
+VEXO::RESULT CMSpot::Place(int x, int y, const CVexoRect& rect) {
+    if (!rect.Contains(x, y)) {
+        return VEXO::ERR_OUT_OF_RANGE;
+    }
+    if (x == mX && y == mY) {
+        return VEXO::ERR_NO_CHANGE;
+    }
+    mX = static_cast<std::int16_t>(x);
+    mY = static_cast<std::int16_t>(y);
+    return VEXO::RES_OK;
+}
+
+VEXO::RESULT CMSpot::SetPos(int x, int y) {
+    return Place(x == kKeep ? mX : x, y == kKeep ? mY : y, FrameRect());
+}
+
+VEXO::RESULT CMSpot::GetPos(int& x, int& y) const {
+    x = mX;
+    y = mY;
+    return VEXO::RES_OK;
+}
+
+VEXO::RESULT CMSpot::SetRotate(int angle) {
+    // The record turns its frame after its functions: the spot lands in the turned frame.
+    const CVexoRect frame = FrameRect();
+    CVexoRect turned;
+    turned.Set(frame.top, frame.left, frame.top + frame.Height() - 1, frame.left + frame.Width() - 1);
+    int x = 0;
+    int y = 0;
+    if (angle == 90) {
+        x = static_cast<std::int16_t>(frame.bottom - mY);
+        y = mX;
+    } else if (angle == -90) {
+        x = mY;
+        y = static_cast<std::int16_t>(frame.right - mX);
+    } else {
+        return VEXO::ERR_UNSUPPORTED;
+    }
+    const RESULT placed = Place(x, y, turned);
+    return placed == VEXO::ERR_NO_CHANGE ? VEXO::RES_OK : placed;
+}
+
+VEXO::RESULT CMSpot::SetFlip(int flip) {
+    if (flip < 1 || flip > 3) {
+        return VEXO::ERR_UNSUPPORTED;
+    }
+    const CVexoRect frame = FrameRect();
+    const int x = (flip & 1) != 0 ? static_cast<std::int16_t>(frame.right - mX) : mX;
+    const int y = (flip & 2) != 0 ? static_cast<std::int16_t>(frame.bottom - mY) : mY;
+    const RESULT placed = Place(x, y, frame);
+    return placed == VEXO::ERR_NO_CHANGE ? VEXO::RES_OK : placed;
+}
+
+VEXO::RESULT CMSpot::SetCrop(const CVexoRect& crop) {
+    if (!crop.Contains(mX, mY)) {
+        return VEXO::ERR_BAD_OFFSET;
+    }
+    const RESULT placed = Place(mX - crop.left, mY - crop.top, CVexoRect(crop.Width(), crop.Height()));
+    return placed == VEXO::ERR_OUT_OF_RANGE ? VEXO::ERR_BAD_OFFSET : VEXO::RES_OK;
+}
+
+VEXO::RESULT CMSpot::SetRescaleFactor(double factor, int dx, int dy) {
+    const double x = std::trunc(mX * factor + dx);
+    const double y = std::trunc(mY * factor + dy);
+    if (!FitsInt16(x) || !FitsInt16(y) || x < 0 || y < 0) {
+        return VEXO::ERR_OUT_OF_RANGE;
+    }
+    mX = static_cast<std::int16_t>(x);
+    mY = static_cast<std::int16_t>(y);
+    return VEXO::RES_OK;
+}
+
+int CMSpot::PreCalc(CBasicImageData* image, VEXO::CMeasureConv* /*conv*/, const unsigned short* pixels,
+                    const CMarkerBaseList* /*functions*/) {
+    mRaw = 0;
+    mRawValid = false;
+    // Only pixels of the valid area that the pixel array really holds are read.
+    CVexoRect readable = ValidArea(image);
+    readable.ClipTo(FrameRect());
+    mInImage = pixels != nullptr && readable.Contains(mX, mY);
+    SetGeometryValid(mInImage);
+    if (mInImage) {
+        const CVexoRect frame = FrameRect();
+        mPixel = pixels[GetPixelOffset(static_cast<std::uint16_t>(mX - frame.left),
+                                       static_cast<std::uint16_t>(mY - frame.top),
+                                       static_cast<std::uint32_t>(frame.Width()))];
+    }
+    return 2;
+}
+
+VEXO::RESULT CMSpot::FinalCalc(VEXO::CMeasureConv* conv, CMarkerBaseList* functions) {
+    if (!mInImage) {
+        mState = MFR_STATE_OUTSIDE;
+        return VEXO::RES_OK;
+    }
+    mSignal = mPixel;
+    if (conv != nullptr) {
+        const LocalObjParScope local(conv, GetLocalParams());
+        int clip = 0;
+        const double power = conv->ClipPow(conv->ImgToPow(mPixel), &clip);
+        mTemp = conv->ObjSigToTemp(conv->PowToObjSig(power));
+        mState = ConvMCVvalState(clip);
+    } else {
+        mState = MFR_STATE_UNDEF;
+    }
+    return CMeasureFunc::FinalCalc(conv, functions);
+}
+
+MFR_RES_STATE_T CMSpot::ValueState(double& kelvin) const {
+    if (!IsReference()) {
+        const IMeasureRecord* record = FindRecord();
+        const double delta = record != nullptr ? static_cast<double>(record->GetReferenceTempDelta()) : 0.0;
+        if (delta != 0.0) {
+            kelvin += delta;
+            return MFR_STATE_DELTA;
+        }
+    }
+    const MFR_RES_STATE_T override = GetMFROverride();
+    if (override != MFR_STATE_UNDEF &&
+        (mState == MFR_STATE_VALID ||
+         (override == MFR_STATE_APPROX && (mState == MFR_STATE_OVER || mState == MFR_STATE_UNDER)))) {
+        return override;
+    }
+    return mState;
+}
+
+MFR_RES_STATE_T CMSpot::GetResult(MFRidEnum id, double& value, bool kelvin) const {
+    if (id == MFR_VALUE && (GetCalcMask() & (1u << MFR_VALUE)) != 0) {
+        if (!kelvin) {
+            value = mSignal;
+            const MFR_RES_STATE_T override = GetMFROverride();
+            return override != MFR_STATE_UNDEF && mState == MFR_STATE_VALID ? override : mState;
+        }
+        double t = static_cast<double>(mTemp);
+        const MFR_RES_STATE_T state = ValueState(t);
+        value = t;
+        return state;
+    }
+    if (id == MFR_RAW && !kelvin && (GetCalcMask() & (1u << MFR_RAW)) != 0 && mRawValid) {
+        value = mRaw;
+        return GetMFROverride() != MFR_STATE_UNDEF ? GetMFROverride() : MFR_STATE_VALID;
+    }
+    return MFR_STATE_UNDEF;
+}
+
+MFR_RES_STATE_T CMSpot::GetResult(MFRidEnum id, VEXO::CTemperature& value) const {
+    if (id != MFR_VALUE || (GetCalcMask() & (1u << MFR_VALUE)) == 0) {
+        return MFR_STATE_UNDEF;
+    }
+    double t = static_cast<double>(mTemp);
+    const MFR_RES_STATE_T state = ValueState(t);
+    value = t;
+    return state;
+}
+
+VEXO::RESULT CMSpot::CommitResult(bool notify) {
+    const auto write = [notify](VEXO::CServerResource* node, const CResourceValue& value) {
+        if (node != nullptr) {
+            node->Set(value, notify ? VEXO::CResource::RES_NOTIFY : VEXO::CResource::RES_NO_NOTIFY,
+                      VEXO::CResource::RES_NOTIFY, VEXO::CResource::RES_NO_WAIT, 0, 0, 0);
+        }
+    };
+    write(mNodes[kValueS], CResourceValue(static_cast<int>(mSignal)));
+    VEXO::CTemperature temp(0.0);
+    const MFR_RES_STATE_T state = GetResult(MFR_VALUE, temp);
+    if (mNodes[kValueValid] != nullptr) {
+        mNodes[kValueValid]->Set(CResourceValue(GetStatusWChar(state)));
+    }
+    write(mNodes[kValueT], CResourceValue(static_cast<double>(temp), CResourceValue::HINT_KELVIN));
+    double raw = mRaw;
+    const MFR_RES_STATE_T rawState = GetResult(MFR_RAW, raw, false);
+    write(mNodes[kRawValid], CResourceValue(GetStatusWChar(rawState)));
+    write(mNodes[kRawS], CResourceValue(static_cast<int>(raw)));
+    return VEXO::RES_OK;
+}
+
+VEXO::RESULT CMSpot::CommitInactive() {
+    if (mNodes[kValueValid] != nullptr) {
+        SetQuietly(mNodes[kValueValid], CResourceValue(GetStatusWChar(MFR_STATE_UNDEF)));
+    }
+    return VEXO::RES_OK;
+}
+
+VEXO::RESULT CMSpot::GetMinCalcRect(CVexoRect& rect) const {
+    rect.Set(mX, mY, mX, mY);
+    return VEXO::RES_OK;
+}
+
+VEXO::RESULT CMSpot::SetDefault(const CBasicImageData* image) {
+    CMeasureFunc::SetDefault(image);
+    mX = mDefaultX;
+    mY = mDefaultY;
+    CMeasureFunc::SetCalcMask(kDefaultCalcMask);
+    SetPrioFunc(MFR_VALUE);
+    mSignal = 0;
+    mTemp = VEXO::CTemperature(0.0);
+    mState = MFR_STATE_UNDEF;
+    mRaw = 0;
+    mRawValid = false;
+    return VEXO::RES_OK;
+}
+
+VEXO::RESULT CMSpot::SyncContent(const VEXO::CResourcePath& prefix) {
+    VEXO::CServerResource* own = GetNode();
+    if (own == nullptr) {
+        return VEXO::RES_OK;
+    }
+    VEXO::CServerResourceTree* tree = own->GetServerTree();
+    VEXO::CResourcePath path;
+    if (tree != nullptr && tree->GetAbsolutePath(own, path) == VEXO::RES_OK) {
+        path.Insert(prefix);
+        VEXO::OpenedNode mirror;
+        if (tree->OpenResource(path, mirror.out()) == VEXO::RES_OK) {
+            int xy[2] = {mX, mY};
+            const char* names[2] = {"x", "y"};
+            for (int i = 0; i < 2; ++i) {
+                VEXO::OpenedNode child;
+                CResourceValue value;
+                if (mirror->OpenChild(VEXO::CResourcePath(names[i]), child.out()) == VEXO::RES_OK &&
+                    child->Get(value) == VEXO::RES_OK && value.GetInt() != kKeep) {
+                    xy[i] = value.GetInt();
+                }
+            }
+            // A file's position goes through the same checks as SetPos: outside the frame keeps the old one.
+            SetPos(xy[0], xy[1]);
+        }
+    }
+    return CMeasureFunc::SyncContent(prefix);
+}
+
+VEXO::RESULT CMSpot::SysimgTypeChanged() {
+    CSystemImageContainer* container = GetContainer();
+    CSystemImagePart* part =
+        container != nullptr ? container->GetSystemImagePart(GetImageType(), SYSIMG_MEASURE_DATA) : nullptr;
+    VEXO::CServerResource* partNode = part != nullptr ? part->GetPartNode() : nullptr;
+    if (partNode == nullptr) {
+        return VEXO::ERR_NOT_FOUND;
+    }
+    VEXO::CResourcePath path(MFTypeToResName(MFUNC_SPOT));
+    path.Append(VEXO::CResourcePath(Id()));
+    VEXO::OpenedNode node;
+    if (const RESULT opened = partNode->OpenChild(path, node.out()); opened != VEXO::RES_OK) {
+        return opened;
+    }
+    if (mNodes[kValueValid] != nullptr) {
+        CloseNodes();
+    }
+    BindNodes(node.get());
+    return VEXO::RES_OK;
+}
+
+void CMSpot::PassResources(const CMeasureFunc* other) {
+    CMeasureFunc::PassResources(other);
+    const auto* spot = dynamic_cast<const CMSpot*>(other);
+    if (spot == nullptr) {
+        return;
+    }
+    for (int i = 0; i < kResultNodes; ++i) {
+        if (mNodes[i] != spot->mNodes[i]) {
+            VEXO::CloseServerResource(mNodes[i]);
+            if (spot->mNodes[i] != nullptr) {
+                CSystemImagePart::CheckedOpen(spot->mNodes[i]);
+            }
+        }
+    }
+}
+
+void CMSpot::CopyContent(const CMarkerBase* other) {
+    const auto& spot = dynamic_cast<const CMSpot&>(*other);
+    CopyFunc(spot);
+    mX = spot.mX;
+    mY = spot.mY;
+    mSignal = spot.mSignal;
+    mTemp = spot.mTemp;
+    mState = spot.mState;
+    mRaw = spot.mRaw;
+    mRawValid = spot.mRawValid;
+    mPixel = spot.mPixel;
+    mInImage = spot.mInImage;
+    for (int i = 0; i < kResultNodes; ++i) {
+        mNodes[i] = spot.mNodes[i];
+    }
+}
+
+std::unique_ptr<CMarkerBase> CMSpot::AllocCopy() const {
+    auto copy = std::make_unique<CMSpot>();
+    copy->CopyContent(this);
+    return copy;
+}
