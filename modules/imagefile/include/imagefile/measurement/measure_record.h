@@ -1,0 +1,50 @@
+#pragma once
+// What a measurement function asks of the record that holds the image's functions (the measurement data
+// part): which function is the image's reference and the delta it measured, and the frame the raw pixels
+// are laid out in. The record implements it; CMeasureRecordState is the plain state that answers it, for a
+// record to keep and for functions used without an image.
+
+#include <imagefile/measurement/measure_func_types.h>
+#include <imagefile/radiometry/temperature.h>
+#include <imagefile/vexo_rect.h>
+#include <vexo/result_codes.h>
+
+class IMeasureRecord {
+public:
+    virtual ~IMeasureRecord() = default;
+
+    // MFUNC_NONE and 0 when there is no reference function.
+    virtual void GetReferenceFunc(MFUNC_TYPE_T& type, unsigned& id) const = 0;
+    virtual VEXO::RESULT SetReferenceFunc(MFUNC_TYPE_T type, unsigned id) = 0;
+    // The reference function's result minus its reference temperature, in Kelvin (0 K: no correction).
+    virtual VEXO::CTemperature GetReferenceTempDelta() const = 0;
+    virtual VEXO::RESULT SetReferenceTempDelta(const VEXO::CTemperature& delta) = 0;
+    // The raw pixel array is this rectangle's width wide.
+    virtual VEXO::CVexoRect GetFramebufRect() const = 0;
+};
+
+class CMeasureRecordState : public IMeasureRecord {
+public:
+    void GetReferenceFunc(MFUNC_TYPE_T& type, unsigned& id) const override {
+        type = mRefType;
+        id = mRefId;
+    }
+    VEXO::RESULT SetReferenceFunc(MFUNC_TYPE_T type, unsigned id) override {
+        mRefType = type;
+        mRefId = id;
+        return VEXO::RES_OK;
+    }
+    VEXO::CTemperature GetReferenceTempDelta() const override { return mRefDelta; }
+    VEXO::RESULT SetReferenceTempDelta(const VEXO::CTemperature& delta) override {
+        mRefDelta = delta;
+        return VEXO::RES_OK;
+    }
+    VEXO::CVexoRect GetFramebufRect() const override { return mFramebuf; }
+    void SetFramebufRect(const VEXO::CVexoRect& rect) { mFramebuf = rect; }
+
+private:
+    MFUNC_TYPE_T mRefType = MFUNC_NONE;
+    unsigned mRefId = 0;
+    VEXO::CTemperature mRefDelta{0.0};
+    VEXO::CVexoRect mFramebuf;
+};
