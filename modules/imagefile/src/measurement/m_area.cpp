@@ -1,0 +1,136 @@
+#include <imagefile/measurement/m_area.h>
+
+#include <imagefile/measurement/local_obj_par.h>
+#include <imagefile/measurement/m_isotherm.h>
+#include <imagefile/measurement/marker_base.h>
+#include <imagefile/measurement/measure_record.h>
+#include <imagefile/radiometry/measure_conv.h>
+#include <imagefile/system_image/basic_image_data.h>
+#include <imagefile/system_image/system_image_container.h>
+
+using VEXO::CVexoRect;
+
+VEXO::AreaIsoBand CMArea::IsoBand(const CMarkerBaseList* functions) {
+    VEXO::AreaIsoBand band;
+    bool active = false;
+    const auto* iso = functions != nullptr
+                          ? dynamic_cast<const CMIsotherm*>(functions->GetMarker(MFUNC_ISOTHERM, 1, active))
+                          : nullptr;
+    if (iso == nullptr) {
+        return band;
+    }
+    band.found = true;
+    int first = 0;
+    int second = 0;
+    iso->GetResultSignal(MFR_MAX, first);
+    iso->GetResultSignal(MFR_MIN, second);
+    const auto limit = [](int v) { return static_cast<std::uint32_t>(v < 0 ? 0 : (v > 65535 ? 65535 : v)); };
+    switch (iso->GetType()) {
+        case MFISO_BELOW:
+            band.hi = limit(first);
+            break;
+        case MFISO_ABOVE:
+            band.lo = limit(first);
+            break;
+        case MFISO_INTERVAL:
+            band.hi = limit(first);
+            band.lo = limit(second);
+            break;
+        default:
+            break;
+    }
+    return band;
+}
+
+CVexoRect CMArea::FrameRect() const {
+    if (const IMeasureRecord* record = FindRecord();
+        record != nullptr && !record->GetFramebufRect().IsEmpty()) {
+        return record->GetFramebufRect();
+    }
+    const CBasicImageData* image =
+        GetContainer() != nullptr ? GetContainer()->GetBasicImageData(GetImageType()) : nullptr;
+    if (image == nullptr) {
+        return {};
+    }
+    return CVexoRect(image->GetGeometricInfo()->imageWidth, image->GetGeometricInfo()->imageHeight);
+}
+
+CVexoRect CMArea::ReadableRect(const CBasicImageData* image) const {
+    CVexoRect area;
+    if (image == nullptr) {
+        area.SetEmpty();
+        return area;
+    }
+    const GEOMETRIC_INFO_T* geometry = image->GetGeometricInfo();
+    area.Set(geometry->firstValidX, geometry->firstValidY, geometry->lastValidX, geometry->lastValidY);
+    area.ClipTo(FrameRect());
+    return area;
+}
+
+void CMArea::BeginEval(bool inImage) {
+    mInImage = inImage;
+    SetGeometryValid(inImage);
+    mStats.ClearStatistics();
+}
+
+void CMArea::EvalWalk(VEXO::CAreaFreqTable& table, VEXO::CMeasureConv* conv,
+                      const CMarkerBaseList* functions) {
+    if (conv != nullptr) {
+        const CLocalObjParScope local(conv, GetLocalParams());
+        mStats.TakeWalk(table, *conv, IsoBand(functions));
+    }
+    table.End();
+}
+
+VEXO::RESULT CMArea::FinalCalc(VEXO::CMeasureConv* conv, CMarkerBaseList* functions) {
+    if (conv == nullptr) {
+        mStats.ClearStatistics();
+    }
+    {
+        const CLocalObjParScope local(conv, GetLocalParams());
+        if (conv != nullptr) {
+            mStats.FinalCalc(*conv);
+        }
+    }
+    if (!mStats.Present()) {
+        return VEXO::RES_OK;
+    }
+    return CMeasureFunc::FinalCalc(conv, functions);
+}
+
+VEXO::AreaQueryContext CMArea::QueryContext() const {
+    VEXO::AreaQueryContext ctx;
+    ctx.calcMask = GetCalcMask();
+    ctx.inImage = mInImage;
+    ctx.stateOverride = static_cast<int>(GetMFROverride());
+    ctx.isReference = IsReference();
+    const IMeasureRecord* record = FindRecord();
+    ctx.referenceDelta = record != nullptr ? static_cast<double>(record->GetReferenceTempDelta()) : 0.0;
+    return ctx;
+}
+
+MFR_RES_STATE_T CMArea::GetResult(MFRidEnum id, double& value, bool kelvin) const {
+    return static_cast<MFR_RES_STATE_T>(mStats.GetResult(id, value, kelvin, QueryContext()));
+}
+
+MFR_RES_STATE_T CMArea::GetResult(MFRidEnum id, VEXO::CTemperature& value) const {
+    return static_cast<MFR_RES_STATE_T>(mStats.GetResult(id, value, QueryContext()));
+}
+
+bool CMArea::GetMxMnPos(MFRidEnum id, int& x, int& y) const {
+    return mStats.GetMxMnPos(id, x, y, GetCalcMask());
+}
+
+VEXO::RESULT CMArea::CommitResult(bool /*notify*/) {
+    return VEXO::RES_OK;
+}
+
+VEXO::RESULT CMArea::CommitInactive() {
+    return VEXO::RES_OK;
+}
+
+void CMArea::CopyArea(const CMArea& other) {
+    CopyFunc(other);
+    mStats = other.mStats;
+    mInImage = other.mInImage;
+}
