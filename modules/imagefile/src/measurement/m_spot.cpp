@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include <imagefile/measurement/local_obj_par.h>
 #include <imagefile/measurement/m_result_nodes.h>
 #include <imagefile/radiometry/measure_conv.h>
 #include <imagefile/system_image/basic_image_data.h>
@@ -27,41 +28,6 @@ CVexoRect ValidArea(const CBasicImageData* image) {
     }
     return area;
 }
-
-// Installs the function's local object parameters on the converter for one conversion and restores the
-// converter's own afterwards.
-class LocalObjParScope {
-public:
-    LocalObjParScope(VEXO::CMeasureConv* conv, const CMeasureFunc::LocalParams& local) : mConv(conv) {
-        constexpr std::uint16_t kLocal = MFLOP_EMISSIVITY | MFLOP_DISTANCE | MFLOP_TAMB;
-        if (conv == nullptr || (local.mask & kLocal) == 0 || !conv->GetObjPar(mSaved)) {
-            mConv = nullptr;
-            return;
-        }
-        OBJECT_PAR_T changed = mSaved;
-        if ((local.mask & MFLOP_EMISSIVITY) != 0) {
-            changed.emissivity = local.emissivity;
-        }
-        if ((local.mask & MFLOP_DISTANCE) != 0) {
-            changed.objectDistance = local.distance;
-        }
-        if ((local.mask & MFLOP_TAMB) != 0) {
-            changed.ambTemp = local.ambTemp;
-        }
-        conv->SetObjPar(&changed);
-    }
-    ~LocalObjParScope() {
-        if (mConv != nullptr) {
-            mConv->SetObjPar(&mSaved);
-        }
-    }
-    LocalObjParScope(const LocalObjParScope&) = delete;
-    LocalObjParScope& operator=(const LocalObjParScope&) = delete;
-
-private:
-    VEXO::CMeasureConv* mConv;
-    OBJECT_PAR_T mSaved{};
-};
 
 bool FitsInt16(double v) {
     return v >= std::numeric_limits<std::int16_t>::min() && v <= std::numeric_limits<std::int16_t>::max();
@@ -230,7 +196,7 @@ VEXO::RESULT CMSpot::FinalCalc(VEXO::CMeasureConv* conv, CMarkerBaseList* functi
     }
     mSignal = mPixel;
     if (conv != nullptr) {
-        const LocalObjParScope local(conv, GetLocalParams());
+        const CLocalObjParScope local(conv, GetLocalParams());
         int clip = 0;
         const double power = conv->ClipPow(conv->ImgToPow(mPixel), &clip);
         mTemp = conv->ObjSigToTemp(conv->PowToObjSig(power));
