@@ -19,6 +19,8 @@
 
 #include "../qvz_test_support.h"
 
+#include <measure_geometry_fuzz.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,26 +33,7 @@ constexpr std::uint16_t kHeight = 8;
 
 // A 12 x 8 image whose valid area leaves out the first column and the last row.
 Bytes BasicRecord() {
-    BASIC_IMAGE_DATA_T record{};
-    record.geometricInfo = VEXO::MakeGeometricInfo(kWidth, kHeight, 2);
-    record.geometricInfo.firstValidX = 1;
-    record.geometricInfo.lastValidY = kHeight - 2;
-    record.objectParams.emissivity = 0.9f;
-    record.objectParams.ambTemp = 293.15f;
-    record.objectParams.atmTemp = 293.15f;
-    record.objectParams.extOptTemp = 293.15f;
-    record.objectParams.extOptTransm = 1.0f;
-    record.calibParams.R = 16000.0f;
-    record.calibParams.B = 1400.0f;
-    record.calibParams.F = 1.0f;
-    record.calibParams.TMaxClip = 600.0f;
-    record.calibParams.TMinClip = 200.0f;
-    record.calibParams.TMaxWarn = 590.0f;
-    record.calibParams.TMinWarn = 210.0f;
-    record.adjustParams.normGain = 1.0f;
-    Bytes bytes(sizeof record);
-    std::memcpy(bytes.data(), &record, sizeof record);
-    return bytes;
+    return measure_fuzz::BasicRecord(kWidth, kHeight);
 }
 
 // Signals spread over the range, every pixel different.

@@ -1,0 +1,41 @@
+#pragma once
+// Fuzzing entry for the measurement shapes: bytes are a sequence of operations on one spot and one isotherm
+// bound to a small image (64 x 48, 16-bit pixels) read from a container once. Every operation's refusal is a
+// code; the entry aborts when a shape breaks its own guarantees (a spot read outside the valid area, a
+// refused position that still moved it). Returns 0 always, as libFuzzer expects.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace measure_fuzz {
+
+constexpr int kImageWidth = 64;
+constexpr int kImageHeight = 48;
+
+// One opcode byte, then its fields (little-endian); a short tail ends the sequence.
+enum Op : std::uint8_t {
+    kSetPos16 = 0,      // int16 x, int16 y
+    kSetPos32 = 1,      // int32 x, int32 y (CMSpot::kKeep keeps a coordinate)
+    kRotate = 2,        // int32 angle
+    kFlip = 3,          // int32 flip
+    kCrop = 4,          // int16 left, top, right, bottom
+    kRescale = 5,       // float factor (raw bits), int32 dx, int32 dy
+    kEvaluate = 6,      // no fields: PreCalc, FinalCalc, CommitResult of both shapes, results read
+    kSetIsotherm = 7,   // uint8 type, attr, colour, publish; int32 high, low
+    kSetIsothermT = 8,  // uint8 type, attr, colour, publish; float high, low (raw bits)
+    kSetActive = 9,     // uint8 bits: 1 spot active, 2 isotherm active
+    kSetDefault = 10,   // no fields
+    kMirror = 11,       // int32 x, int32 y written to the mirror nodes, then SyncContent
+    kCopy = 12,         // no fields: the spot's copy is evaluated in its stead once
+    kCalcMask = 13,     // uint16 spot mask, uint16 isotherm mask
+    kOps = 14,
+};
+
+// A basic-image-data record of a width x height image with 16-bit pixels, a plain radiometric calibration
+// and a valid area that leaves out the first column and the last row, so the frame and the valid area differ.
+std::vector<char> BasicRecord(std::uint16_t width, std::uint16_t height);
+
+int FuzzMeasureGeometry(const std::uint8_t* data, std::size_t size);
+
+}  // namespace measure_fuzz
