@@ -1,8 +1,11 @@
 #include <imagefile/measurement/m_isotherm.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include <imagefile/measurement/local_obj_par.h>
 #include <imagefile/radiometry/measure_conv.h>
@@ -128,6 +131,13 @@ bool CMIsotherm::SetKind(MFIsoAttr attr, MFIsoCol color, const YCBCR_T* ycbcr, b
     return changed;
 }
 
+// value + step without leaving int: levels come from files and the tree.
+static int Beside(int value, int step) {
+    const std::int64_t moved = std::int64_t{value} + step;
+    return static_cast<int>(
+        std::clamp<std::int64_t>(moved, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 // Stores an allowed type that differs; true when it did.
 static bool TakeType(MFIsoType& current, MFIsoType type, unsigned& changed) {
     if (type == current || type == MFISO_TYPE_KEEP || type < 0 || type > MFISO_FIXSCALE_BELOW ||
@@ -145,7 +155,7 @@ bool CMIsotherm::SetIsotherm(MFIsoType type, MFIsoAttr attr, MFIsoCol color, con
     if (high != mReqHigh && high != kKeepSignal) {
         mReqHigh = high;
         if (IsIntervalType() && high < mReqLow) {
-            mReqLow = high - 1;
+            mReqLow = Beside(high, -1);
             mChanged |= kChangedLowSignal;
         }
         mChanged |= kChangedHighSignal;
@@ -154,7 +164,7 @@ bool CMIsotherm::SetIsotherm(MFIsoType type, MFIsoAttr attr, MFIsoCol color, con
     if (low != mReqLow && low != kKeepSignal) {
         mReqLow = low;
         if (IsIntervalType() && low > mReqHigh) {
-            mReqHigh = low + 1;
+            mReqHigh = Beside(low, 1);
             mChanged |= kChangedHighSignal;
         }
         mChanged |= kChangedLowSignal;

@@ -1,5 +1,6 @@
 #include <imagefile/measurement/m_isotherm.h>
 #include <imagefile/radiometry/measure_conv.h>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,15 @@ TEST(Isotherm, IntervalLevelsKeepTheirOrder) {
         iso.GetIsoData(&high, &low, nullptr, nullptr, nullptr);
         EXPECT_EQ(high, 900u);
         EXPECT_EQ(static_cast<int>(low), c.expectLow) << c.type;
+    }
+
+    // Extreme levels from outside: the other end moves beside them without leaving int.
+    for (const int extreme : {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
+        CMIsotherm edge = Make(MFISO_INTERVAL, 2000, 1000);
+        const bool high = extreme == std::numeric_limits<int>::min();
+        edge.SetIsotherm(MFISO_TYPE_KEEP, MFISO_ATTR_KEEP, MFISO_COLOR_KEEP, nullptr,
+                         high ? extreme : CMIsotherm::kKeepSignal, high ? CMIsotherm::kKeepSignal : extreme,
+                         false);
     }
 
     CMIsotherm iso = Make(MFISO_INTERVAL, 2000, 1000);
