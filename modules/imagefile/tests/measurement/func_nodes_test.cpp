@@ -214,6 +214,44 @@ TEST_F(FuncNodeTest, IsReferenceMovesTheReferenceAndClearsTheDelta) {
     EXPECT_EQ(type, MFUNC_NONE);
 }
 
+TEST_F(FuncNodeTest, PreCalcTakesOnlyABlockCoveringTheFrame) {
+    spot.SetActive(true);
+    VEXO::CServerResource* blocks = Folder("blocks");
+    const std::vector<std::uint16_t> pixels(kWidth * kHeight, 12345);
+    struct Case {
+        const char* name;
+        unsigned bytes;
+        VEXO::RESULT expected;
+    };
+    const Case cases[] = {
+        {"short", kWidth * kHeight * 2 - 2, VEXO::ERR_BAD_DATA},
+        {"tiny", 2, VEXO::ERR_BAD_DATA},
+        {"whole", kWidth * kHeight * 2, VEXO::RES_OK},
+    };
+    for (const Case& c : cases) {
+        CResourceValue block(CResourceValue::RES_VAL_TRANSPARENT);
+        ASSERT_EQ(
+            block.Set(reinterpret_cast<const char*>(pixels.data()), c.bytes, CResourceValue::COPY_OWN, 1),
+            VEXO::RES_OK);
+        ASSERT_EQ(
+            VEXO::AddChild(blocks, new VEXO::CServerResource(c.name, block, VEXO::CResource::RES_DEFAULT)),
+            VEXO::RES_OK);
+        EXPECT_EQ(Write(".nodes.preCalc", CResourceValue((std::string(".blocks.") + c.name).c_str())),
+                  c.expected)
+            << c.name;
+    }
+    EXPECT_EQ(Write(".nodes.preCalc", CResourceValue("")), VEXO::ERR_BAD_DATA);
+    EXPECT_NE(Write(".nodes.preCalc", CResourceValue(".blocks.missing")), VEXO::RES_OK);
+    EXPECT_EQ(Write(".nodes.finalCalc", CResourceValue(true)), VEXO::RES_OK);
+    EXPECT_EQ(spot.GetSignal(), 12345);
+    EXPECT_EQ(Write(".nodes.commitResult", CResourceValue(true)), VEXO::RES_OK);
+
+    // An inactive function is not evaluated.
+    ASSERT_EQ(Write(".nodes.active", CResourceValue(false)), VEXO::RES_OK);
+    EXPECT_EQ(Write(".nodes.preCalc", CResourceValue(".blocks.whole")), VEXO::ERR_NOT_FOUND);
+    EXPECT_EQ(Write(".nodes.finalCalc", CResourceValue(true)), VEXO::ERR_NOT_FOUND);
+}
+
 TEST_F(FuncNodeTest, MinRectReadsTheFunctionsRectangle) {
     EXPECT_EQ(Read(".nodes.minRect.x1").GetInt(), 3);
     EXPECT_EQ(Read(".nodes.minRect.y1").GetInt(), 4);
@@ -221,4 +259,24 @@ TEST_F(FuncNodeTest, MinRectReadsTheFunctionsRectangle) {
     EXPECT_EQ(Read(".nodes.minRect.y2").GetInt(), 4);
 }
 
+TEST_F(FuncNodeTest, OnlyAPublishedSpotHasControlNodes) {
+    VEXO::CServerResource* spots = Folder("spot");
+    CMSpot published(spots, &images, SYSIMG_TYPE_FIRST, nullptr, 3, 1, 1, nullptr);
+    CMSpot embedded(spots, &images, SYSIMG_TYPE_FIRST, &record, 4, 1, 1, nullptr);
+    const auto has = [this](const std::string& path) {
+        VEXO::OpenedNode node;
+        return tree.OpenResource(VEXO::CResourcePath(path.c_str()), node.out()) == VEXO::RES_OK;
+    };
+    for (const char* name : {"x", "active", "calcMask", "label", "isReference", "referenceTemp"}) {
+        EXPECT_TRUE(has(std::string(".spot.3.") + name)) << name;
+        EXPECT_TRUE(has(std::string(".spot.4.") + name)) << name;
+    }
+    for (const char* name :
+         {"preCalc", "finalCalc", "commitResult", "valueT", "referenceTempDelta", "minRect.x1"}) {
+        EXPECT_TRUE(has(std::string(".spot.3.") + name)) << name;
+        EXPECT_FALSE(has(std::string(".spot.4.") + name)) << name;
+    }
+    // Without a record the container's image has none: the function is not found.
+    EXPECT_EQ(Write(".spot.3.active", CResourceValue(false)), VEXO::ERR_NOT_FOUND);
+}
 }  // namespace
