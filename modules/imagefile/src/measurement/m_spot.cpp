@@ -4,6 +4,7 @@
 #include <limits>
 
 #include <imagefile/measurement/local_obj_par.h>
+#include <imagefile/measurement/m_func_nodes.h>
 #include <imagefile/measurement/m_result_nodes.h>
 #include <imagefile/radiometry/measure_conv.h>
 #include <imagefile/system_image/basic_image_data.h>
@@ -29,6 +30,10 @@ CVexoRect ValidArea(const CBasicImageData* image) {
     return area;
 }
 
+const char* const kDefNodeNames[] = {
+    "x",       "y",        "active", "rawActive",   "emissivity",    "objectDistance", "ambTemp",
+    "parMask", "calcMask", "label",  "isReference", "referenceType", "referenceTemp"};
+
 bool FitsInt16(double v) {
     return v >= std::numeric_limits<std::int16_t>::min() && v <= std::numeric_limits<std::int16_t>::max();
 }
@@ -47,8 +52,13 @@ CMSpot::CMSpot(VEXO::CServerResource* parent, CSystemImageContainer* container, 
     mY = mDefaultY = static_cast<std::int16_t>(y);
     SetDefault(image);
     if (node != nullptr) {
+        const MFuncNodeRef ref{MFUNC_SPOT, id, record, container, imageType};
+        const CVexoRect valid = ValidArea(image);
+        AddMFuncDefNodes(node, ref, kDefNodeNames, std::size(kDefNodeNames), valid.right, valid.bottom);
         if (!IsEmbedded()) {
+            AddMFuncControlNodes(node, ref);
             AddNodes(node);
+            AddMFuncRectNodes(node, ref);
         }
     } else if (GetNode() != nullptr) {
         BindNodes(GetNode());

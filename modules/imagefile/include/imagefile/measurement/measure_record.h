@@ -1,13 +1,17 @@
 #pragma once
 // What a measurement function asks of the record that holds the image's functions (the measurement data
 // part): which function is the image's reference and the delta it measured, and the frame the raw pixels
-// are laid out in. The record implements it; CMeasureRecordState is the plain state that answers it, for a
-// record to keep and for functions used without an image.
+// are laid out in, and which function a tree node of a type and id stands for. The record implements it;
+// CMeasureRecordState is the plain state that answers it, for a record to keep and for functions used without
+// an image.
 
 #include <imagefile/measurement/measure_func_types.h>
 #include <imagefile/radiometry/temperature.h>
 #include <imagefile/vexo_rect.h>
 #include <vexo/result_codes.h>
+
+class CMarkerBaseList;
+class CMeasureFunc;
 
 class IMeasureRecord {
 public:
@@ -21,6 +25,12 @@ public:
     virtual VEXO::RESULT SetReferenceTempDelta(const VEXO::CTemperature& delta) = 0;
     // The raw pixel array is this rectangle's width wide.
     virtual VEXO::CVexoRect GetFramebufRect() const = 0;
+    // The record's function of this type and id; null when it holds none (a node's function was removed).
+    virtual CMeasureFunc* GetMFunc(MFUNC_TYPE_T type, unsigned id) const = 0;
+    // The functions in evaluation order; null when the record keeps no list.
+    virtual CMarkerBaseList* GetMFuncList() = 0;
+    // A node changed a function's definition.
+    virtual void MarkUpdated() = 0;
 };
 
 class CMeasureRecordState : public IMeasureRecord {
@@ -41,6 +51,10 @@ public:
     }
     VEXO::CVexoRect GetFramebufRect() const override { return mFramebuf; }
     void SetFramebufRect(const VEXO::CVexoRect& rect) { mFramebuf = rect; }
+    // The plain state holds no functions.
+    CMeasureFunc* GetMFunc(MFUNC_TYPE_T /*type*/, unsigned /*id*/) const override { return nullptr; }
+    CMarkerBaseList* GetMFuncList() override { return nullptr; }
+    void MarkUpdated() override {}
 
 private:
     MFUNC_TYPE_T mRefType = MFUNC_NONE;

@@ -1,0 +1,48 @@
+#pragma once
+// The definition and control nodes of a measurement function. A node keeps no pointer to its function: each
+// access looks the function up by type and id in its record (the one given, else the measurement part of the
+// container's image), so a node whose function was removed answers ERR_NOT_FOUND instead of touching freed
+// memory. Reads take the image's read lock, writes its write lock; control writes only read the image.
+
+#include <imagefile/measurement/measure_func_types.h>
+#include <imagefile/measurement/measure_record.h>
+#include <imagefile/system_image/system_image_types.h>
+#include <vexo/result_codes.h>
+
+namespace VEXO {
+class CServerResource;
+}  // namespace VEXO
+
+class CMeasureFunc;
+class CSystemImageContainer;
+
+// Attribute words of the definition, control and read-only nodes.
+inline constexpr unsigned kMFuncDefAttr = 0x445333;
+inline constexpr unsigned kMFuncControlAttr = 0x404003;
+inline constexpr unsigned kMFuncReadOnlyAttr = 0x400111;
+
+// Where a node finds its function.
+struct MFuncNodeRef {
+    MFUNC_TYPE_T type = MFUNC_NONE;
+    unsigned id = 0;
+    IMeasureRecord* record = nullptr;
+    CSystemImageContainer* container = nullptr;
+    SYSIMG_TYPE_T imageType = SYSIMG_TYPE_FIRST;
+
+    // The given record, else the container's; null when neither.
+    IMeasureRecord* Record() const;
+    CMeasureFunc* Find() const;
+};
+
+// Adds the named definition nodes ("x", "y", "active", "calcMask", "label", ...; see the table in the
+// source) below node in the order given; an unknown name is skipped. The coordinate nodes carry the limits
+// given. Answers the first failure to add a node.
+VEXO::RESULT AddMFuncDefNodes(VEXO::CServerResource* node, const MFuncNodeRef& ref, const char* const* names,
+                              unsigned count, int limitX = 0, int limitY = 0);
+
+// Adds "preCalc", "finalCalc" and "commitResult". "preCalc" takes the path of a node whose binary value is
+// the raw pixel block; a block smaller than the frame (width x height x 2 bytes) is refused with
+// ERR_BAD_DATA before the function reads it.
+VEXO::RESULT AddMFuncControlNodes(VEXO::CServerResource* node, const MFuncNodeRef& ref);
+// Adds the geometric shapes' "referenceTempDelta" and the "minRect" folder with "x1", "y1", "x2", "y2".
+VEXO::RESULT AddMFuncRectNodes(VEXO::CServerResource* node, const MFuncNodeRef& ref);

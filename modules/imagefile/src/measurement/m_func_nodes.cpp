@@ -1,0 +1,548 @@
+#include <imagefile/measurement/m_func_nodes.h>
+
+#include <cstring>
+#include <vector>
+
+#include <imagefile/measurement/m_spot.h>
+#include <imagefile/measurement/measure_func.h>
+#include <imagefile/system_image/basic_image_data.h>
+#include <imagefile/system_image/sysimg_instr.h>
+#include <imagefile/system_image/system_image_container.h>
+#include <vexo/opened_node.h>
+#include <vexo/resource_path.h>
+#include <vexo/resource_tree.h>
+#include <vexo/server_resource.h>
+
+#include "../system_image/sysimg_lock.h"
+
+using VEXO::CResourceValue;
+using VEXO::RESULT;
+
+IMeasureRecord* MFuncNodeRef::Record() const {
+    if (record != nullptr) {
+        return record;
+    }
+    if (container == nullptr) {
+        return nullptr;
+    }
+    return dynamic_cast<IMeasureRecord*>(container->GetSystemImagePart(imageType, SYSIMG_MEASURE_DATA));
+}
+
+CMeasureFunc* MFuncNodeRef::Find() const {
+    IMeasureRecord* found = Record();
+    return found != nullptr ? found->GetMFunc(type, id) : nullptr;
+}
+
+namespace {
+
+constexpr std::uint16_t kRawCalcBit = 1u << MFR_RAW;
+
+// One access to the function under the image's lock (none for a node without a container).
+class FuncAccess {
+public:
+    FuncAccess(const MFuncNodeRef& ref, SysimgNodeLock::Side side)
+        : mLock(ref.container, ref.imageType, side, ref.container != nullptr) {
+        if (mLock.Result() == VEXO::RES_OK) {
+            mFunc = ref.Find();
+        }
+    }
+    // The lock's failure, else ERR_NOT_FOUND without the function.
+    RESULT Result() const {
+        if (mLock.Result() != VEXO::RES_OK) {
+            return mLock.Result();
+        }
+        return mFunc == nullptr ? VEXO::ERR_NOT_FOUND : VEXO::RES_OK;
+    }
+    CMeasureFunc* Func() const { return mFunc; }
+    void Release() { mLock.Release(); }
+
+private:
+    SysimgNodeLock mLock;
+    CMeasureFunc* mFunc = nullptr;
+};
+
+// What a write asks the node to do once the lock is gone.
+struct WriteContext {
+    const MFuncNodeRef& ref;
+    IMeasureRecord* record;
+    // The reference function a write displaced: its "isReference" node is told afterwards.
+    MFUNC_TYPE_T displacedType = MFUNC_NONE;
+    unsigned displacedId = 0;
+};
+
+using Getter = RESULT (*)(const MFuncNodeRef& ref, const CMeasureFunc& func, CResourceValue& value);
+using Setter = RESULT (*)(WriteContext& context, CMeasureFunc& func, const CResourceValue& value);
+
+const CBasicImageData* ImageOf(const MFuncNodeRef& ref) {
+    return ref.container != nullptr ? ref.container->GetBasicImageData(ref.imageType) : nullptr;
+}
+
+void ClearDelta(IMeasureRecord* record) {
+    if (record != nullptr) {
+        record->SetReferenceTempDelta(VEXO::CTemperature(0.0));
+    }
+}
+
+RESULT SetSpotCoord(CMeasureFunc& func, int x, int y) {
+    auto* spot = dynamic_cast<CMSpot*>(&func);
+    if (spot == nullptr) {
+        return VEXO::ERR_UNSUPPORTED;
+    }
+    const RESULT placed = spot->SetPos(x, y);
+    // Placing a spot where it is already is no failure to the writer.
+    return placed == VEXO::ERR_NO_CHANGE ? VEXO::RES_OK : placed;
+}
+
+RESULT GetSpotCoord(const CMeasureFunc& func, CResourceValue& value, bool wantX) {
+    const auto* spot = dynamic_cast<const CMSpot*>(&func);
+    if (spot == nullptr) {
+        return VEXO::ERR_UNSUPPORTED;
+    }
+    int x = 0;
+    int y = 0;
+    spot->GetPos(x, y);
+    return value.Set(wantX ? x : y);
+}
+
+RESULT SetFloat(bool (CMeasureFunc::*set)(float), CMeasureFunc& func, const CResourceValue& value) {
+    // A value the function refuses leaves it as it is; the write still succeeds.
+    (func.*set)(static_cast<float>(value.GetDouble()));
+    return VEXO::RES_OK;
+}
+
+RESULT SetIsReference(WriteContext& context, CMeasureFunc& func, const CResourceValue& value) {
+    if (context.record == nullptr) {
+        return VEXO::ERR_BAD_POINTER;
+    }
+    const bool was = func.IsReference();
+    if (value.GetBool()) {
+        if (!was) {
+            context.record->GetReferenceFunc(context.displacedType, context.displacedId);
+        }
+        if (const RESULT set = func.SetReference(true); set != VEXO::RES_OK) {
+            return set;
+        }
+        ClearDelta(context.record);
+    } else if (was) {
+        context.record->SetReferenceFunc(MFUNC_NONE, 0);
+        ClearDelta(context.record);
+    }
+    return VEXO::RES_OK;
+}
+
+RESULT SetActive(WriteContext& context, CMeasureFunc& func, const CResourceValue& value) {
+    const bool active = value.GetBool();
+    if (active == func.IsActive()) {
+        return VEXO::RES_OK;
+    }
+    func.SetActive(active, ImageOf(context.ref));
+    if (!active && func.IsReference()) {
+        ClearDelta(context.record);
+    }
+    return VEXO::RES_OK;
+}
+
+RESULT SetCalcMask(WriteContext& /*context*/, CMeasureFunc& func, const CResourceValue& value) {
+    const int mask = value.GetInt();
+    if ((mask & ~static_cast<int>(func.GetValidCalcMask())) != 0) {
+        return VEXO::ERR_BAD_DATA;
+    }
+    func.SetCalcMask(static_cast<std::uint16_t>(mask));
+    return VEXO::RES_OK;
+}
+
+RESULT SetParMask(WriteContext& /*context*/, CMeasureFunc& func, const CResourceValue& value) {
+    const int mask = value.GetInt();
+    if ((mask & 0x3FF) != mask) {
+        return VEXO::ERR_BAD_DATA;
+    }
+    func.SetLocalParamMask(static_cast<std::uint16_t>(mask));
+    return VEXO::RES_OK;
+}
+
+RESULT SetRawActive(WriteContext& /*context*/, CMeasureFunc& func, const CResourceValue& value) {
+    std::uint16_t mask = func.GetCalcMask();
+    mask = static_cast<std::uint16_t>(value.GetBool() ? (mask | kRawCalcBit) : (mask & ~kRawCalcBit));
+    func.SetCalcMask(mask);
+    return VEXO::RES_OK;
+}
+
+RESULT SetReferenceType(WriteContext& /*context*/, CMeasureFunc& func, const CResourceValue& value) {
+    const MFRidEnum id = CMeasureFunc::ResNameToMFRid(value.GetAscii());
+    if (id == MFR_NONE) {
+        return VEXO::ERR_BAD_DATA;
+    }
+    return func.SetReferenceType(id);
+}
+
+struct DefNode {
+    const char* name;
+    CResourceValue::VALUE_TYPE_T type;
+    CResourceValue::VALUE_HINT_T hint;
+    Getter get;
+    Setter set;
+};
+
+// Every definition node a function may publish; a shape picks its own by name.
+const DefNode kDefNodes[] = {
+    {"x", CResourceValue::RES_VAL_INT32, CResourceValue::HINT_NONE,
+     [](const MFuncNodeRef&, const CMeasureFunc& f, CResourceValue& v) { return GetSpotCoord(f, v, true); },
+     [](WriteContext&, CMeasureFunc& f, const CResourceValue& v) {
+         return SetSpotCoord(f, v.GetInt(), CMSpot::kKeep);
+     }},
+    {"y", CResourceValue::RES_VAL_INT32, CResourceValue::HINT_NONE,
+     [](const MFuncNodeRef&, const CMeasureFunc& f, CResourceValue& v) { return GetSpotCoord(f, v, false); },
+     [](WriteContext&, CMeasureFunc& f, const CResourceValue& v) {
+         return SetSpotCoord(f, CMSpot::kKeep, v.GetInt());
+     }},
+    {"active", CResourceValue::RES_VAL_BOOL, CResourceValue::HINT_NONE,
+     [](const MFuncNodeRef&, const CMeasureFunc& f, CResourceValue& v) { return v.Set(f.IsActive()); },
+     SetActive},
+    {"rawActive", CResourceValue::RES_VAL_BOOL, CResourceValue::HINT_NONE,
+     [](const MFuncNodeRef&, const CMeasureFunc& f, CResourceValue& v) {
+         return v.Set((f.GetCalcMask() & kRawCalcBit) != 0);
+     },
+     SetRawActive},
+    {"emissivity", CResourceValue::RES_VAL_DOUBLE, CResourceValue::HINT_NONE,
+     [](const MFuncNodeRef&, const CMeasureFunc& f, CResourceValue& v) {
+         return v.Set(static_cast<double>(f.GetLocalEmissivity()));
+     },
+     [](WriteContext&, CMeasureFunc& f, const CResourceValue& v) {
+         return SetFloat(&CMeasureFunc::SetLocalEmissivity, f, v);
+     }},
+    {"objectDistance", CResourceValue::RES_VAL_DOUBLE, CResourceValue::HINT_NONE,
+     [](const MFuncNodeRef&, const CMeasureFunc& f, CResourceValue& v) {
+         return v.Set(static_cast<double>(f.GetLocalDistance()));
+     },
+     [](WriteContext&, CMeasureFunc& f, const CResourceValue& v) {
+         return SetFloat(&CMeasureFunc::SetLocalDistance, f, v);
+     }},
+    {"ambTemp", CResourceValue::RES_VAL_DOUBLE, CResourceValue::HINT_KELVIN,
+     [](const MFuncNodeRef&, const CMeasureFunc& f, CResourceValue& v) {
+         return v.Set(static_cast<double>(f.GetLocalTAmb()));
+     },
+     [](WriteContext&, CMeasureFunc& f, const CResourceValue& v) {
+         return SetFloat(&CMeasureFunc::SetLocalTAmb, f, v);
+     }},
+    {"parMask", CResourceValue::RES_VAL_INT32, CResourceValue::HINT_HEX,
+     [](const MFuncNodeRef&, const CMeasureFunc& f, CResourceValue& v) {
+         return v.Set(static_cast<int>(f.GetLocalParamMask()));
+     },
+     SetParMask},
+    {"calcMask", CResourceValue::RES_VAL_INT32, CResourceValue::HINT_HEX,
+     [](const MFuncNodeRef&, const CMeasureFunc& f, CResourceValue& v) {
+         return v.Set(static_cast<int>(f.GetCalcMask()));
+     },
+     SetCalcMask},
+    {"prioRes", CResourceValue::RES_VAL_ASCII, CResourceValue::HINT_NONE,
+     [](const MFuncNodeRef&, const CMeasureFunc& f, CResourceValue& v) {
+         return v.Set(CMeasureFunc::PrioResToResName(f.GetPrioFunc()));
+     },
+     [](WriteContext&, CMeasureFunc& f, const CResourceValue& v) {
+         // An unknown name or a result that is switched off is ignored; the write succeeds.
+         f.SetPrioFunc(CMeasureFunc::ResNameToPrioRes(v.GetAscii()));
+         return VEXO::RES_OK;
+     }},
+    {"label", CResourceValue::RES_VAL_UNICODE, CResourceValue::HINT_NONE,
+     [](const MFuncNodeRef&, const CMeasureFunc& f, CResourceValue& v) { return v.Set(f.GetLabel()); },
+     [](WriteContext&, CMeasureFunc& f, const CResourceValue& v) { return f.SetLabel(v.GetUnicode()); }},
+    {"isReference", CResourceValue::RES_VAL_BOOL, CResourceValue::HINT_NONE,
+     [](const MFuncNodeRef&, const CMeasureFunc& f, CResourceValue& v) { return v.Set(f.IsReference()); },
+     SetIsReference},
+    {"referenceType", CResourceValue::RES_VAL_ASCII, CResourceValue::HINT_NONE,
+     [](const MFuncNodeRef&, const CMeasureFunc& f, CResourceValue& v) {
+         const char* name = CMeasureFunc::MFRidToResName(f.GetReferenceType());
+         return v.Set(name != nullptr ? name : "");
+     },
+     SetReferenceType},
+    {"referenceTemp", CResourceValue::RES_VAL_DOUBLE, CResourceValue::HINT_KELVIN,
+     [](const MFuncNodeRef&, const CMeasureFunc& f, CResourceValue& v) {
+         VEXO::CTemperature temp(0.0);
+         f.GetReferenceTemp(temp);
+         return v.Set(temp.Value(VEXO::CTemperature::TEMP_UNIT_KELVIN));
+     },
+     [](WriteContext&, CMeasureFunc& f, const CResourceValue& v) {
+         return f.SetReferenceTemp(VEXO::CTemperature(v.GetDouble()));
+     }},
+    {"usesGrid", CResourceValue::RES_VAL_BOOL, CResourceValue::HINT_NONE,
+     [](const MFuncNodeRef&, const CMeasureFunc& f, CResourceValue& v) { return v.Set(f.UsesGrid()); },
+     [](WriteContext&, CMeasureFunc& f, const CResourceValue& v) { return f.SetUsesGrid(v.GetBool()); }},
+};
+
+class CResMFuncDef : public CResSysimgBase {
+public:
+    CResMFuncDef(const DefNode& def, const MFuncNodeRef& ref, const CResourceValue& initial)
+        : CResSysimgBase(def.name, initial, kMFuncDefAttr), mDef(def), mRef(ref) {}
+
+    RESULT GetImpl(CResourceValue& value) const override {
+        const FuncAccess access(mRef, SysimgNodeLock::kRead);
+        if (access.Result() != VEXO::RES_OK) {
+            return access.Result();
+        }
+        return mDef.get(mRef, *access.Func(), value);
+    }
+
+    RESULT SetImpl(CResourceValue& value, bool& changed) override {
+        changed = false;
+        WriteContext context{mRef, mRef.Record()};
+        {
+            FuncAccess access(mRef, SysimgNodeLock::kWrite);
+            if (access.Result() != VEXO::RES_OK) {
+                return access.Result();
+            }
+            if (const RESULT set = mDef.set(context, *access.Func(), value); set != VEXO::RES_OK) {
+                return set;
+            }
+            if (context.record != nullptr) {
+                context.record->MarkUpdated();
+            }
+        }
+        changed = true;
+        TellDisplaced(context);
+        return VEXO::RES_OK;
+    }
+
+private:
+    // The former reference function's subscribers learn through its own node that it is none any more.
+    static void TellDisplaced(const WriteContext& context) {
+        if (context.displacedType == MFUNC_NONE || context.record == nullptr) {
+            return;
+        }
+        CMeasureFunc* displaced = context.record->GetMFunc(context.displacedType, context.displacedId);
+        if (displaced == nullptr || displaced->GetNode() == nullptr) {
+            return;
+        }
+        VEXO::OpenedNode node;
+        if (displaced->GetNode()->OpenChild(VEXO::CResourcePath("isReference"), node.out()) == VEXO::RES_OK) {
+            node->Set(CResourceValue(false));
+        }
+    }
+
+    const DefNode& mDef;
+    MFuncNodeRef mRef;
+};
+
+// The raw frame: the record's frame-buffer rectangle, else the image's whole pixel block.
+bool FrameSize(const IMeasureRecord& record, const CBasicImageData& image, std::size_t& pixels) {
+    VEXO::CVexoRect frame = record.GetFramebufRect();
+    if (frame.IsEmpty()) {
+        frame = VEXO::CVexoRect(image.GetGeometricInfo()->imageWidth, image.GetGeometricInfo()->imageHeight);
+    }
+    if (frame.IsEmpty()) {
+        return false;
+    }
+    pixels = static_cast<std::size_t>(frame.Width()) * static_cast<std::size_t>(frame.Height());
+    return true;
+}
+
+// The bytes of the node at path: the tree's code when it cannot be opened or read.
+RESULT ReadBlock(const VEXO::CServerResource& self, const char* path, std::vector<unsigned short>& pixels,
+                 std::size_t& bytes) {
+    VEXO::CResourceTree* tree = self.GetTree();
+    if (tree == nullptr) {
+        return VEXO::ERR_NOT_FOUND;
+    }
+    VEXO::OpenedNode node;
+    if (const RESULT opened = tree->OpenResource(VEXO::CResourcePath(path), node.out());
+        opened != VEXO::RES_OK) {
+        return opened;
+    }
+    CResourceValue value;
+    if (const RESULT read = node->Get(value); read != VEXO::RES_OK) {
+        return read;
+    }
+    char* data = nullptr;
+    unsigned size = 0;
+    if (const RESULT got = value.GetAsTransparent(&data, size, CResourceValue::COPY_OWN);
+        got != VEXO::RES_OK) {
+        return got;
+    }
+    bytes = size;
+    pixels.assign((size + 1) / 2, 0);
+    if (size > 0) {
+        std::memcpy(pixels.data(), data, size);
+    }
+    delete[] data;
+    return VEXO::RES_OK;
+}
+
+// "preCalc", "finalCalc", "commitResult": one evaluation step of the function. They read the image only,
+// and the image's sweep of changed nodes never reports them.
+class CResMFuncControl : public CResSysimgBase {
+public:
+    enum Step { kPreCalc, kFinalCalc, kCommitResult };
+
+    CResMFuncControl(const char* name, const CResourceValue& initial, Step step, const MFuncNodeRef& ref)
+        : CResSysimgBase(name, initial, kMFuncControlAttr), mStep(step), mRef(ref) {}
+
+    RESULT SetImpl(CResourceValue& value, bool& changed) override {
+        changed = false;
+        const RESULT result = mStep == kPreCalc ? PreCalc(value) : RunStep(value);
+        if (result == VEXO::RES_OK) {
+            changed = true;
+        }
+        return result;
+    }
+    RESULT StoreCurrent() override { return VEXO::RES_OK; }
+    bool StoredCurrentEqual() override { return true; }
+
+private:
+    RESULT PreCalc(const CResourceValue& value) {
+        const char* path = value.GetAscii();
+        if (path[0] == '\0') {
+            return VEXO::ERR_BAD_DATA;
+        }
+        std::vector<unsigned short> pixels;
+        std::size_t bytes = 0;
+        if (const RESULT read = ReadBlock(*this, path, pixels, bytes); read != VEXO::RES_OK) {
+            return read;
+        }
+        const FuncAccess access(mRef, SysimgNodeLock::kRead);
+        CBasicImageData* image =
+            mRef.container != nullptr ? mRef.container->GetBasicImageData(mRef.imageType) : nullptr;
+        IMeasureRecord* record = mRef.Record();
+        CMarkerBaseList* list = record != nullptr ? record->GetMFuncList() : nullptr;
+        std::size_t frame = 0;
+        if (image == nullptr || list == nullptr || !FrameSize(*record, *image, frame)) {
+            return VEXO::ERR_BAD_DATA;
+        }
+        // The function reads anywhere in the frame: a block that does not cover it is refused.
+        if (bytes < frame * 2) {
+            return VEXO::ERR_BAD_DATA;
+        }
+        if (access.Result() != VEXO::RES_OK || !access.Func()->IsActive()) {
+            return access.Result() != VEXO::RES_OK ? access.Result() : VEXO::ERR_NOT_FOUND;
+        }
+        access.Func()->PreCalc(image, image->GetMeasureConv(), pixels.data(), list);
+        return VEXO::RES_OK;
+    }
+
+    RESULT RunStep(const CResourceValue& value) {
+        const FuncAccess access(mRef, SysimgNodeLock::kRead);
+        if (mStep == kCommitResult) {
+            if (access.Result() != VEXO::RES_OK || !access.Func()->IsActive()) {
+                return access.Result() != VEXO::RES_OK ? access.Result() : VEXO::ERR_NOT_FOUND;
+            }
+            return access.Func()->CommitResult(value.GetBool());
+        }
+        CBasicImageData* image =
+            mRef.container != nullptr ? mRef.container->GetBasicImageData(mRef.imageType) : nullptr;
+        IMeasureRecord* record = mRef.Record();
+        CMarkerBaseList* list = record != nullptr ? record->GetMFuncList() : nullptr;
+        if (image == nullptr || list == nullptr) {
+            return VEXO::ERR_BAD_DATA;
+        }
+        if (access.Result() != VEXO::RES_OK || !access.Func()->IsActive()) {
+            return access.Result() != VEXO::RES_OK ? access.Result() : VEXO::ERR_NOT_FOUND;
+        }
+        return access.Func()->FinalCalc(image->GetMeasureConv(), list);
+    }
+
+    Step mStep;
+    MFuncNodeRef mRef;
+};
+
+// "referenceTempDelta" and the corners of "minRect", read at each access.
+class CResMFuncReadOnly : public CResSysimgBase {
+public:
+    enum Kind { kDelta, kLeft, kTop, kRight, kBottom };
+
+    CResMFuncReadOnly(const char* name, const CResourceValue& initial, Kind kind, const MFuncNodeRef& ref)
+        : CResSysimgBase(name, initial, kMFuncReadOnlyAttr), mKind(kind), mRef(ref) {}
+
+    RESULT GetImpl(CResourceValue& value) const override {
+        const FuncAccess access(mRef, SysimgNodeLock::kRead);
+        if (mKind == kDelta) {
+            const IMeasureRecord* record = mRef.Record();
+            const double delta =
+                record != nullptr
+                    ? record->GetReferenceTempDelta().Value(VEXO::CTemperature::TEMP_UNIT_KELVIN)
+                    : 0.0;
+            return value.Set(delta);
+        }
+        if (access.Result() != VEXO::RES_OK) {
+            return access.Result();
+        }
+        VEXO::CVexoRect rect;
+        access.Func()->GetMinCalcRect(rect);
+        const int corners[] = {rect.left, rect.top, rect.right, rect.bottom};
+        return value.Set(corners[mKind - kLeft]);
+    }
+    RESULT SetImpl(CResourceValue& /*value*/, bool& changed) override {
+        changed = false;
+        return VEXO::ERR_UNSUPPORTED;
+    }
+
+private:
+    Kind mKind;
+    MFuncNodeRef mRef;
+};
+
+}  // namespace
+
+RESULT AddMFuncDefNodes(VEXO::CServerResource* node, const MFuncNodeRef& ref, const char* const* names,
+                        unsigned count, int limitX, int limitY) {
+    for (unsigned i = 0; i < count; ++i) {
+        for (const DefNode& def : kDefNodes) {
+            if (std::strcmp(def.name, names[i]) != 0) {
+                continue;
+            }
+            CResourceValue initial(def.type);
+            if (def.type == CResourceValue::RES_VAL_INT32 && (limitX > 0 || limitY > 0) &&
+                (def.name[0] == 'x' || def.name[0] == 'y')) {
+                initial = CResourceValue(0, 0, def.name[0] == 'x' ? limitX : limitY);
+            } else if (def.hint != CResourceValue::HINT_NONE) {
+                initial.SetHint(def.hint);
+            }
+            if (const RESULT added = VEXO::AddChild(node, new CResMFuncDef(def, ref, initial));
+                added != VEXO::RES_OK) {
+                return added;
+            }
+        }
+    }
+    return VEXO::RES_OK;
+}
+
+RESULT AddMFuncControlNodes(VEXO::CServerResource* node, const MFuncNodeRef& ref) {
+    struct Control {
+        const char* name;
+        CResourceValue initial;
+        CResMFuncControl::Step step;
+    };
+    const Control controls[] = {
+        {"preCalc", CResourceValue(""), CResMFuncControl::kPreCalc},
+        {"finalCalc", CResourceValue(false), CResMFuncControl::kFinalCalc},
+        {"commitResult", CResourceValue(false), CResMFuncControl::kCommitResult},
+    };
+    for (const Control& control : controls) {
+        if (const RESULT added =
+                VEXO::AddChild(node, new CResMFuncControl(control.name, control.initial, control.step, ref));
+            added != VEXO::RES_OK) {
+            return added;
+        }
+    }
+    return VEXO::RES_OK;
+}
+
+RESULT AddMFuncRectNodes(VEXO::CServerResource* node, const MFuncNodeRef& ref) {
+    if (const RESULT added = VEXO::AddChild(
+            node,
+            new CResMFuncReadOnly("referenceTempDelta", CResourceValue(0.0), CResMFuncReadOnly::kDelta, ref));
+        added != VEXO::RES_OK) {
+        return added;
+    }
+    auto* rect = new VEXO::CServerResource("minRect", VEXO::CResource::RES_ENTRY, 0x113);
+    if (const RESULT added = VEXO::AddChildAndOpen(node, rect); added != VEXO::RES_OK) {
+        return added;
+    }
+    const char* const corners[] = {"x1", "y1", "x2", "y2"};
+    RESULT result = VEXO::RES_OK;
+    for (int i = 0; i < 4 && result == VEXO::RES_OK; ++i) {
+        result = VEXO::AddChild(
+            rect,
+            new CResMFuncReadOnly(corners[i], CResourceValue(0),
+                                  static_cast<CResMFuncReadOnly::Kind>(CResMFuncReadOnly::kLeft + i), ref));
+    }
+    rect->Close();
+    return result;
+}
