@@ -11,6 +11,7 @@
 #include <vexo/server_resource.h>
 #include <vexo/system_config.h>
 
+#include "configured_count.h"
 #include "record_walk.h"
 
 using VEXO::CResourceValue;
@@ -98,16 +99,11 @@ CDistanceInfoData::~CDistanceInfoData() {
 }
 
 void CDistanceInfoData::SetDISourceCount(unsigned type, std::uint16_t count) {
-    if (type >= mNumSources.size()) {
-        return;
-    }
-    std::uint16_t current = mNumSources[type].load();
-    while (count > current && !mNumSources[type].compare_exchange_weak(current, count)) {
-    }
+    sysimg::RaiseCount(mNumSources, type, count);
 }
 
 std::uint16_t CDistanceInfoData::GetDISourceCount(unsigned type) {
-    return type < mNumSources.size() ? mNumSources[type].load() : 0;
+    return sysimg::CountOf(mNumSources, type);
 }
 
 void CDistanceInfoData::ResetDISourceCount(unsigned type, std::uint16_t count) {

@@ -9,6 +9,7 @@
 #include <vexo/platform/syslog.h>
 #include <vexo/server_resource.h>
 
+#include "configured_count.h"
 #include "record_walk.h"
 
 using VEXO::CResourceValue;
@@ -146,16 +147,11 @@ CExternalSensorData::~CExternalSensorData() {
 }
 
 void CExternalSensorData::SetExtSensDataCount(unsigned type, std::uint16_t count) {
-    if (type >= mNumFun.size()) {
-        return;
-    }
-    std::uint16_t current = mNumFun[type].load();
-    while (count > current && !mNumFun[type].compare_exchange_weak(current, count)) {
-    }
+    sysimg::RaiseCount(mNumFun, type, count);
 }
 
 std::uint16_t CExternalSensorData::GetExtSensDataCount(unsigned type) {
-    return type < mNumFun.size() ? mNumFun[type].load() : 0;
+    return sysimg::CountOf(mNumFun, type);
 }
 
 RESULT CExternalSensorData::Init(SYSIMG_PART_NAME_T part, VEXO::CServerResource* node, unsigned queueId,
