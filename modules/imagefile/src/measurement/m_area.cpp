@@ -1,5 +1,9 @@
 #include <imagefile/measurement/m_area.h>
 
+#include <strings.h>
+
+#include <algorithm>
+
 #include <imagefile/measurement/local_obj_par.h>
 #include <imagefile/measurement/m_isotherm.h>
 #include <imagefile/measurement/marker_base.h>
@@ -7,6 +11,7 @@
 #include <imagefile/radiometry/measure_conv.h>
 #include <imagefile/system_image/basic_image_data.h>
 #include <imagefile/system_image/system_image_container.h>
+#include <vexo/platform/syslog.h>
 
 using VEXO::CVexoRect;
 
@@ -42,29 +47,32 @@ VEXO::AreaIsoBand CMArea::IsoBand(const CMarkerBaseList* functions) {
     return band;
 }
 
-CVexoRect CMArea::FrameRect() const {
-    if (const IMeasureRecord* record = FindRecord();
-        record != nullptr && !record->GetFramebufRect().IsEmpty()) {
-        return record->GetFramebufRect();
-    }
-    const CBasicImageData* image =
-        GetContainer() != nullptr ? GetContainer()->GetBasicImageData(GetImageType()) : nullptr;
+void CMArea::GetFOVAndFOVPixels(const CBasicImageData* image, float& fov, int& pixels) {
     if (image == nullptr) {
-        return {};
+        return;
     }
-    return CVexoRect(image->GetGeometricInfo()->imageWidth, image->GetGeometricInfo()->imageHeight);
-}
-
-CVexoRect CMArea::ReadableRect(const CBasicImageData* image) const {
-    CVexoRect area;
-    if (image == nullptr) {
-        area.SetEmpty();
-        return area;
-    }
+    const CALIB_INFO_T* calib = image->GetCalibInfo();
     const GEOMETRIC_INFO_T* geometry = image->GetGeometricInfo();
-    area.Set(geometry->firstValidX, geometry->firstValidY, geometry->lastValidX, geometry->lastValidY);
-    area.ClipTo(FrameRect());
-    return area;
+    const int larger = std::max<int>(geometry->imageWidth, geometry->imageHeight);
+    const int smaller = std::min<int>(geometry->imageWidth, geometry->imageHeight);
+    switch (calib->lensHFoVOrientation) {
+        case 0:
+            // Cameras of this family mount the sensor upright, so their field of view spans the short side.
+            pixels = strncasecmp(calib->cameraName, "Nimbotra", 8) == 0 ? smaller : larger;
+            break;
+        case 1:
+            pixels = larger;
+            break;
+        case 2:
+            pixels = smaller;
+            break;
+        default:
+            VEXO::SysLogExt::PrintF(2, "%s: Unknown HFoVOrientation: %d",
+                                    "void CMArea::GetFOVAndFOVPixels(CBasicImageData*, float&, int&)",
+                                    static_cast<int>(calib->lensHFoVOrientation));
+            return;
+    }
+    fov = calib->lensHFoV;
 }
 
 void CMArea::BeginEval(bool inImage) {

@@ -20,16 +20,6 @@ using VEXO::RESULT;
 
 namespace {
 
-// The valid pixel area of the image's geometry (inclusive); empty without an image.
-CVexoRect ValidArea(const CBasicImageData* image) {
-    CVexoRect area;
-    if (image != nullptr) {
-        const GEOMETRIC_INFO_T* geometry = image->GetGeometricInfo();
-        area.Set(geometry->firstValidX, geometry->firstValidY, geometry->lastValidX, geometry->lastValidY);
-    }
-    return area;
-}
-
 const char* const kDefNodeNames[] = {
     "x",       "y",        "active", "rawActive",   "emissivity",    "objectDistance", "ambTemp",
     "parMask", "calcMask", "label",  "isReference", "referenceType", "referenceTemp"};
@@ -94,19 +84,6 @@ void CMSpot::CloseNodes() {
     for (VEXO::CServerResource*& node : mNodes) {
         VEXO::CloseServerResource(node);
     }
-}
-
-CVexoRect CMSpot::FrameRect() const {
-    if (const IMeasureRecord* record = FindRecord();
-        record != nullptr && !record->GetFramebufRect().IsEmpty()) {
-        return record->GetFramebufRect();
-    }
-    const CBasicImageData* image =
-        GetContainer() != nullptr ? GetContainer()->GetBasicImageData(GetImageType()) : nullptr;
-    if (image == nullptr) {
-        return {};
-    }
-    return CVexoRect(image->GetGeometricInfo()->imageWidth, image->GetGeometricInfo()->imageHeight);
 }
 
 VEXO::RESULT CMSpot::Place(int x, int y, const CVexoRect& rect) {
@@ -186,8 +163,7 @@ int CMSpot::PreCalc(CBasicImageData* image, VEXO::CMeasureConv* /*conv*/, const 
     mRaw = 0;
     mRawValid = false;
     // Only pixels of the valid area that the pixel array really holds are read.
-    CVexoRect readable = ValidArea(image);
-    readable.ClipTo(FrameRect());
+    const CVexoRect readable = ReadableRect(image);
     mInImage = pixels != nullptr && readable.Contains(mX, mY);
     SetGeometryValid(mInImage);
     if (mInImage) {

@@ -400,3 +400,36 @@ std::uint32_t CMeasureFunc::GetPixelOffset(std::uint16_t x, std::uint16_t y) con
     const int width = record != nullptr ? record->GetFramebufRect().Width() : 0;
     return GetPixelOffset(x, y, width > 0 ? static_cast<std::uint32_t>(width) : 0u);
 }
+
+VEXO::CVexoRect CMeasureFunc::FrameRect() const {
+    if (const IMeasureRecord* record = FindRecord();
+        record != nullptr && !record->GetFramebufRect().IsEmpty()) {
+        return record->GetFramebufRect();
+    }
+    const CBasicImageData* image =
+        GetContainer() != nullptr ? GetContainer()->GetBasicImageData(GetImageType()) : nullptr;
+    if (image == nullptr) {
+        return {};
+    }
+    return VEXO::CVexoRect(image->GetGeometricInfo()->imageWidth, image->GetGeometricInfo()->imageHeight);
+}
+
+VEXO::CVexoRect CMeasureFunc::ValidArea(const CBasicImageData* image) {
+    VEXO::CVexoRect area;
+    if (image != nullptr) {
+        const GEOMETRIC_INFO_T* geometry = image->GetGeometricInfo();
+        area.Set(geometry->firstValidX, geometry->firstValidY, geometry->lastValidX, geometry->lastValidY);
+    }
+    return area;
+}
+
+VEXO::CVexoRect CMeasureFunc::ReadableRect(const CBasicImageData* image) const {
+    VEXO::CVexoRect area;
+    if (image == nullptr) {
+        area.SetEmpty();
+        return area;
+    }
+    area = ValidArea(image);
+    area.ClipTo(FrameRect());
+    return area;
+}

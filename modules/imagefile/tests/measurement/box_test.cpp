@@ -257,3 +257,31 @@ TEST_F(BoxTest, SetPosChecksTheFrame) {
 }
 
 }  // namespace
+
+TEST_F(BoxTest, FieldOfViewSpansTheSideTheOrientationNames) {
+    struct Case {
+        std::uint8_t orientation;
+        const char* camera;
+        int pixels;  // -1: untouched
+    };
+    const Case cases[] = {
+        {1, "", kWidth},        {2, "", kHeight}, {0, "Other", kWidth}, {0, "nimbotra 9", kHeight},
+        {0, "Nimbotr", kWidth}, {3, "", -1},
+    };
+    basic->GetCalibInfo()->lensHFoV = 24.5f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.camera);
+        CALIB_INFO_T* calib = basic->GetCalibInfo();
+        calib->lensHFoVOrientation = c.orientation;
+        std::strncpy(calib->cameraName, c.camera, sizeof calib->cameraName);
+        float fov = -1.0f;
+        int pixels = -1;
+        CMArea::GetFOVAndFOVPixels(basic, fov, pixels);
+        EXPECT_EQ(pixels, c.pixels);
+        EXPECT_EQ(fov, c.pixels < 0 ? -1.0f : 24.5f);
+    }
+    float fov = -1.0f;
+    int pixels = -1;
+    CMArea::GetFOVAndFOVPixels(nullptr, fov, pixels);
+    EXPECT_EQ(pixels, -1);
+}

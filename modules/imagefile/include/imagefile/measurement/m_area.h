@@ -4,13 +4,75 @@
 // statistics record, their conversion to temperatures and the result queries are shared here.
 
 #include <cstdint>
+#include <span>
 
 #include <imagefile/measurement/m_area_freq.h>
 #include <imagefile/measurement/m_area_stats.h>
 #include <imagefile/measurement/measure_func.h>
 
+namespace VEXO {
+class CResource;
+class CServerResource;
+}  // namespace VEXO
+
 class CMArea : public CMeasureFunc {
 public:
+    // The statistics, power and dimension nodes an area shape may hold; each shape creates only its own.
+    enum AreaNode : unsigned {
+        kMaxValid,
+        kMaxT,
+        kMaxS,
+        kMaxX,
+        kMaxY,
+        kMaxAggregate,
+        kMinValid,
+        kMinT,
+        kMinS,
+        kMinX,
+        kMinY,
+        kMinAggregate,
+        kAvgValid,
+        kAvgT,
+        kAvgS,
+        kSdevValid,
+        kSdevT,
+        kSdevS,
+        kMedianValid,
+        kMedianT,
+        kMedianS,
+        kRawValid,
+        kRawS,
+        kIsoValid,
+        kIsoCoverage,
+        kPower,
+        kPowerLoss,
+        kPowerValid,
+        kPowerLossValid,
+        kDimArea,
+        kDimHeight,
+        kDimWidth,
+        kDimLength,
+        kDimRadius,
+        kDimRadiusX,
+        kDimRadiusY,
+        kDimValid,
+        kAreaNodeCount
+    };
+    static constexpr const char* kAreaNodeNames[kAreaNodeCount] = {
+        "maxValid",    "maxT",     "maxS",      "maxX",       "maxY",           "maxAggregate",
+        "minValid",    "minT",     "minS",      "minX",       "minY",           "minAggregate",
+        "avgValid",    "avgT",     "avgS",      "sdevValid",  "sdevT",          "sdevS",
+        "medianValid", "medianT",  "medianS",   "rawValid",   "rawS",           "isoValid",
+        "isoCoverage", "power",    "powerLoss", "powerValid", "powerLossValid", "dimArea",
+        "dimHeight",   "dimWidth", "dimLength", "dimRadius",  "dimRadiusX",     "dimRadiusY",
+        "dimValid"};
+    // The statistics set every area shape publishes, in creation order.
+    static constexpr std::span<const AreaNode> StatisticsSet() {
+        return {kStatisticsSet, std::size(kStatisticsSet)};
+    }
+
+    ~CMArea() override;
+
     std::uint16_t GetValidCalcMask() const override { return VEXO::CMAreaStats::kValidCalcMask; }
     VEXO::RESULT FinalCalc(VEXO::CMeasureConv* conv, CMarkerBaseList* functions) override;
     MFR_RES_STATE_T GetResult(MFRidEnum id, double& value, bool kelvin) const override;
@@ -21,16 +83,30 @@ public:
 
     // The raw values isotherm 1 of functions covers; none found: the whole range.
     static VEXO::AreaIsoBand IsoBand(const CMarkerBaseList* functions);
-    // The frame the raw pixels are laid out in: the record's, else the image's whole block.
-    VEXO::CVexoRect FrameRect() const;
-    // The pixels a walk may read: the image's valid area within the frame.
-    VEXO::CVexoRect ReadableRect(const CBasicImageData* image) const;
+
+    // The lens's horizontal field of view (degrees) and the pixels across it, as the calibration's
+    // orientation byte says; no image or an unknown orientation leaves both untouched.
+    static void GetFOVAndFOVPixels(const CBasicImageData* image, float& fov, int& pixels);
 
     bool IsInImage() const { return mInImage; }
     const VEXO::CMAreaStats& Stats() const { return mStats; }
 
+    // The node held for name (null when the shape has none).
+    VEXO::CServerResource* AreaNodeHandle(AreaNode name) const { return mAreaNodes[name]; }
+
 protected:
+    // How the plain result nodes ("avgS", "sdevS", "isoCoverage", the aggregates, "power", "powerLoss") are
+    // made: image nodes for the box, circle and ellipse, plain tree nodes for the line and polyline.
+    enum class PlainNodes { kSysimg, kTree };
+
     CMArea() = default;
+
+    // Creates the named nodes below node in the order given, each of its node class, and holds them; a
+    // node that cannot be added leaves its handle empty.
+    void AddAreaNodes(VEXO::CServerResource* node, std::span<const AreaNode> names, PlainNodes plain);
+    // Holds the existing children of node named like the area nodes (a shape built over an existing node).
+    void BindAreaNodes(VEXO::CResource* node);
+    void CloseAreaNodes();
 
     // Starts an evaluation: no statistics until EvalWalk takes a walk.
     void BeginEval(bool inImage);
@@ -42,4 +118,11 @@ protected:
 
     VEXO::CMAreaStats mStats;
     bool mInImage = false;
+    VEXO::CServerResource* mAreaNodes[kAreaNodeCount] = {};
+
+private:
+    static constexpr AreaNode kStatisticsSet[] = {
+        kMaxValid,    kMaxT,    kMaxS,         kMaxX,     kMaxY, kMaxAggregate, kMinValid,   kMinT,  kMinS,
+        kMinX,        kMinY,    kMinAggregate, kAvgValid, kAvgT, kAvgS,         kSdevValid,  kSdevT, kSdevS,
+        kMedianValid, kMedianT, kMedianS,      kRawValid, kRawS, kIsoValid,     kIsoCoverage};
 };

@@ -29,8 +29,6 @@ public:
     // new coordinate lies outside the frame.
     VEXO::RESULT SetPos(int x, int y);
     VEXO::RESULT GetPos(int& x, int& y) const;
-    // The frame the raw pixels are laid out in: the record's, else the image's whole block.
-    VEXO::CVexoRect FrameRect() const;
 
     // CMarkerBase and CMeasureFunc slots.
     void CopyContent(const CMarkerBase* other) override;

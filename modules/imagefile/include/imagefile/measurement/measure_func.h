@@ -157,6 +157,13 @@ public:
     }
     bool IsGeometryValid() const { return mGeometryValid; }
 
+    // The frame the raw pixels are laid out in: the record's, else the image's whole block.
+    VEXO::CVexoRect FrameRect() const;
+    // The image's valid pixel area (inclusive); the default rectangle without an image.
+    static VEXO::CVexoRect ValidArea(const CBasicImageData* image);
+    // The pixels a walk may read: the image's valid area within the frame; empty without an image.
+    VEXO::CVexoRect ReadableRect(const CBasicImageData* image) const;
+
     static unsigned GetDefaultResultResAttr() { return kDefaultResultResAttr; }
 
     // Name tables. Text to value compares the whole text case-sensitively and answers 0 (MFUNC_NONE,
