@@ -160,6 +160,10 @@ protected:
     const CResourceValue& StoredValue() const MORVA_NO_THREAD_SAFETY_ANALYSIS { return mValue; }
 
 private:
+    // The stored value as GetImpl presents it. Hooks that lock for themselves run outside the node lock, so
+    // their locks never nest inside it.
+    RESULT ReadCurrent(CResourceValue& value) const;
+
     friend class CServerResourceTree;
     friend struct CServerResourceAccess;
     friend RESULT AddChildAndOpen(CServerResource* parent, CServerResource* node, const USER_IDENT_T* user);

@@ -87,6 +87,10 @@ RESULT CServerResource::Get(CResourceValue& value, const USER_IDENT_T* user) con
     if (const RESULT usable = CheckUsable(); usable != RES_OK) {
         return usable;
     }
+    return ReadCurrent(value);
+}
+
+RESULT CServerResource::ReadCurrent(CResourceValue& value) const {
     if ((GetAttr() & RES_NO_IMPL_LOCK) != 0) {
         {
             const morva::MutexLock lock(mNodeLock);
@@ -169,9 +173,10 @@ RESULT CServerResource::StoreAndNotify(CResourceValue& incoming, NOTIFY_T first,
     bool told = false;
     CResourceValue stored;
     RESULT result = RES_OK;
+    const bool hooksLockThemselves = (GetAttr() & RES_NO_IMPL_LOCK) != 0;
     {
         std::unique_lock lock(mNodeLock, std::defer_lock);
-        if ((GetAttr() & RES_NO_IMPL_LOCK) == 0) {
+        if (!hooksLockThemselves) {
             lock.lock();
         }
         // The base hook takes incoming's bytes: the stored value is filled once.
@@ -181,14 +186,13 @@ RESULT CServerResource::StoreAndNotify(CResourceValue& incoming, NOTIFY_T first,
             // Nobody to tell: no copy of a value that may be large. Whoever subscribes later hears of the
             // next change.
             told = changed && HasNoticeReceivers(first, second);
-            if (told) {
-                const morva::MutexLock shapeLock(mNodeLock);
-                stored.TakeShape(mValue);
-                if (GetImpl(stored) != RES_OK) {
-                    stored = incoming;
-                }
+            if (told && !hooksLockThemselves && ReadCurrent(stored) != RES_OK) {
+                stored = incoming;
             }
         }
+    }
+    if (told && hooksLockThemselves && ReadCurrent(stored) != RES_OK) {
+        stored = incoming;
     }
     if (told) {
         NotifyChange(RES_CAUSE_SET, &stored, first, second, originQueue, originPort);

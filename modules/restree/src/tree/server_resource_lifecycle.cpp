@@ -235,20 +235,20 @@ void CServerResource::SyncFromRegistry() {
         stored->Open();
     }
     CResourceValue value;
-    {
-        const morva::MutexLock lock(stored->mNodeLock);
-        value.TakeShape(stored->mValue);
-        if (stored->GetImpl(value) != RES_OK) {
-            value.SetType(CResourceValue::RES_VAL_NONE);
-        }
+    if (stored->ReadCurrent(value) != RES_OK) {
+        value.SetType(CResourceValue::RES_VAL_NONE);
     }
     stored->Close();
-    if (value.Type() != CResourceValue::RES_VAL_NONE) {
-        const morva::MutexLock lock(mNodeLock);
-        if (mValue.Type() == value.Type()) {
-            bool changed = true;
-            SetImpl(value, changed);
-        }
+    if (value.Type() == CResourceValue::RES_VAL_NONE) {
+        return;
+    }
+    std::unique_lock lock(mNodeLock, std::defer_lock);
+    if ((GetAttr() & RES_NO_IMPL_LOCK) == 0) {
+        lock.lock();
+    }
+    if (StoredValue().Type() == value.Type()) {
+        bool changed = true;
+        SetImpl(value, changed);
     }
 }
 

@@ -176,12 +176,7 @@ RESULT CServerResource::DumpSubscr() const {
 RESULT CServerResource::CallSubscr(RES_TRIGGER_CAUSE_T cause, RES_WAIT_T /*wait*/, unsigned /*waitMs*/,
                                    unsigned long originQueue, unsigned short originPort) {
     CResourceValue value;
-    bool haveValue = false;
-    {
-        const morva::MutexLock lock(mNodeLock);
-        value.TakeShape(mValue);
-        haveValue = GetImpl(value) == RES_OK;
-    }
+    const bool haveValue = ReadCurrent(value) == RES_OK;
     std::vector<CPendingNotification> pending;
     PlanNotifications(cause, haveValue ? &value : nullptr, originQueue, originPort, pending);
     DeliverNotifications(pending);

@@ -296,3 +296,43 @@ TEST_F(TreeFixture, RestoreSubscriberSeesTheValueBeforeAClientsChange) {
     EXPECT_EQ(before, (std::vector<int>{12}));
     gain->Close();
 }
+
+// A node whose hooks take an outside lock, as nodes bound to an image's data take the image's lock.
+class OutsideLockedValue : public CServerResource {
+public:
+    explicit OutsideLockedValue(std::recursive_mutex& outside)
+        : CServerResource("bound", CResourceValue(1),
+                          CResource::RES_DEFAULT | CResource::RES_SUBSCR | CResource::RES_NO_IMPL_LOCK),
+          lock(outside) {}
+    VEXO::RESULT GetImpl(CResourceValue& value) const override {
+        const std::lock_guard guard(lock);
+        return CServerResource::GetImpl(value);
+    }
+    VEXO::RESULT SetImpl(CResourceValue& value, bool& changed) override {
+        const std::lock_guard guard(lock);
+        return CServerResource::SetImpl(value, changed);
+    }
+    std::recursive_mutex& lock;
+};
+
+// Hooks of such a node run outside its node lock: the outside lock never nests inside it, so a holder of the
+// outside lock may read the node (ThreadSanitizer reports any inversion of the two).
+TEST_F(TreeFixture, HooksWithTheirOwnLockNeverRunUnderTheNodeLock) {
+    std::recursive_mutex outside;
+    auto* bound = new OutsideLockedValue(outside);
+    ASSERT_EQ(VEXO::AddChildAndOpen(cfg, bound), VEXO::RES_OK);
+    int calls = 0;
+    unsigned handle = 0;
+    ASSERT_EQ(bound->AddCallbackSubscr([&calls](const CResource::SubscrMsg&) { ++calls; }, 1, handle),
+              VEXO::RES_OK);
+    ASSERT_EQ(bound->Set(CResourceValue(2)), VEXO::RES_OK);
+    EXPECT_EQ(bound->CallSubscr(CResource::RES_CAUSE_SET), VEXO::RES_OK);
+    EXPECT_EQ(calls, 2);
+    {
+        const std::lock_guard guard(outside);
+        CResourceValue value;
+        EXPECT_EQ(bound->Get(value), VEXO::RES_OK);
+        EXPECT_EQ(value.GetInt(), 2);
+    }
+    bound->Close();
+}
