@@ -136,6 +136,68 @@ bool IsLiveState(DISTR_STATE_T state) {
     return state == 0 || state == 4;
 }
 
+// The members of one floating representation of the scale (power or temperature) and the latch type that
+// keeps it.
+struct Scale {
+    double BASIC_IMAGE_EXTRA_INFO_T::*low;
+    double BASIC_IMAGE_EXTRA_INFO_T::*high;
+    double BASIC_IMAGE_EXTRA_INFO_T::*level;
+    double BASIC_IMAGE_EXTRA_INFO_T::*span;
+    unsigned latchType;
+};
+using Extra = BASIC_IMAGE_EXTRA_INFO_T;
+constexpr Scale kPowerScale{&Extra::lowP, &Extra::highP, &Extra::levelP, &Extra::spanP, 1};
+constexpr Scale kTempScale{&Extra::lowT, &Extra::highT, &Extra::levelT, &Extra::spanT, 2};
+
+void LatchEnds(const CMeasureConv& conv, Extra& x, unsigned latchType) {
+    Latch(conv, {x.low, x.lowP, x.lowT}, latchType);
+    Latch(conv, {x.high, x.highP, x.highT}, latchType);
+}
+
+// Sets the signal span around the signal level; power and temperature follow. With a latch the floating
+// levels follow too and an odd span becomes even; answers whether a latch is on.
+bool SetSignalSpan(const CMeasureConv& conv, Extra& x, PRES_PAR_T& present, unsigned latchType,
+                   std::int32_t span) {
+    present.span = span;
+    x.low = LowOf(present.level, span);
+    x.high = HighOf(present.level, span);
+    x.lowP = x.lowT = x.highP = x.highT = 0.0;
+    LatchEnds(conv, x, 0);
+    x.spanP = x.highP - x.lowP;
+    x.spanT = x.highT - x.lowT;
+    if (latchType == 0) {
+        return false;
+    }
+    present.span = Diff(x.high, x.low);
+    x.levelP = (x.highP + x.lowP) / 2;
+    x.levelT = (x.highT + x.lowT) / 2;
+    return true;
+}
+
+// Centres the span of set on level; the signal level and the other representation's level follow.
+void CenterLevelIn(const CMeasureConv& conv, Extra& x, PRES_PAR_T& present, const Scale& set,
+                   const Scale& other, double level) {
+    x.*set.level = level;
+    x.*set.low = level - 0.5 * x.*set.span;
+    x.*set.high = level + 0.5 * x.*set.span;
+    LatchEnds(conv, x, set.latchType);
+    present.level = Mid(x.low, x.high);
+    x.*other.level = (x.*other.low + x.*other.high) / 2;
+}
+
+// Sets the span of set around its level; signal and the other representation follow in level and span.
+void SetSpanIn(const CMeasureConv& conv, Extra& x, PRES_PAR_T& present, const Scale& set, const Scale& other,
+               double span) {
+    x.*set.span = span;
+    x.*set.low = x.*set.level - span / 2;
+    x.*set.high = x.*set.level + span / 2;
+    LatchEnds(conv, x, set.latchType);
+    present.span = Diff(x.high, x.low);
+    x.*other.span = x.*other.high - x.*other.low;
+    present.level = Mid(x.low, x.high);
+    x.*other.level = (x.*other.high + x.*other.low) / 2;
+}
+
 }  // namespace
 
 bool CBasicImageData::UpdatesBlocked() const {
@@ -191,9 +253,8 @@ RESULT CBasicImageData::RecalcLatchMode(LATCH_MODE_T mode, LATCH_LEVEL_SPAN_T so
     return VEXO::RES_OK;
 }
 
-// ---- level
-
-RESULT CBasicImageData::UpdateLevel(std::int32_t level, LOCK_NOTIFY_T lockAndNotify) {
+template <class Change>
+RESULT CBasicImageData::LockedUpdate(LOCK_NOTIFY_T lockAndNotify, Change&& change) {
     if (UpdatesBlocked()) {
         return VEXO::ERR_UNSUPPORTED;
     }
@@ -201,111 +262,84 @@ RESULT CBasicImageData::UpdateLevel(std::int32_t level, LOCK_NOTIFY_T lockAndNot
     if (locked != VEXO::RES_OK) {
         return locked;
     }
-    const CMeasureConv& conv = ValidConv();
-    BASIC_IMAGE_EXTRA_INFO_T& x = *GetExtraInfo();
-    PRES_PAR_T& present = mRecord.presentParams;
-    present.level = level;
-    std::int32_t low = LowOf(level, present.span);
-    std::int32_t high = HighOf(level, present.span);
-    double lowP = 0.0;
-    double lowT = 0.0;
-    double highP = 0.0;
-    double highT = 0.0;
-    Latch(conv, {low, lowP, lowT}, 0);
-    Latch(conv, {high, highP, highT}, 0);
-    x.levelP = (lowP + highP) / 2;
-    x.levelT = (lowT + highT) / 2;
-    lowP = x.levelP - x.spanP / 2;
-    highP = x.levelP + x.spanP / 2;
-    lowT = x.levelT - x.spanT / 2;
-    highT = x.levelT + x.spanT / 2;
-    const unsigned latchType = mRecord.adjustParams.typeOfLatchMode;
-    if (latchType != 0) {
-        Latch(conv, {low, lowP, lowT}, latchType);
-        Latch(conv, {high, highP, highT}, latchType);
-        present.level = Mid(low, high);
-        present.span = Diff(high, low);
-    }
-    x.low = low;
-    x.lowP = lowP;
-    x.lowT = lowT;
-    x.high = high;
-    x.highP = highP;
-    x.highT = highT;
+    change(ValidConv(), *GetExtraInfo(), mRecord.presentParams);
     UnlockImage(lockAndNotify);
+    return VEXO::RES_OK;
+}
+
+// ---- level
+
+RESULT CBasicImageData::UpdateLevel(std::int32_t level, LOCK_NOTIFY_T lockAndNotify) {
+    const RESULT updated = LockedUpdate(
+        lockAndNotify, [&](const CMeasureConv& conv, BASIC_IMAGE_EXTRA_INFO_T& x, PRES_PAR_T& present) {
+            present.level = level;
+            std::int32_t low = LowOf(level, present.span);
+            std::int32_t high = HighOf(level, present.span);
+            double lowP = 0.0;
+            double lowT = 0.0;
+            double highP = 0.0;
+            double highT = 0.0;
+            Latch(conv, {low, lowP, lowT}, 0);
+            Latch(conv, {high, highP, highT}, 0);
+            x.levelP = (lowP + highP) / 2;
+            x.levelT = (lowT + highT) / 2;
+            lowP = x.levelP - x.spanP / 2;
+            highP = x.levelP + x.spanP / 2;
+            lowT = x.levelT - x.spanT / 2;
+            highT = x.levelT + x.spanT / 2;
+            const unsigned latchType = mRecord.adjustParams.typeOfLatchMode;
+            if (latchType != 0) {
+                Latch(conv, {low, lowP, lowT}, latchType);
+                Latch(conv, {high, highP, highT}, latchType);
+                present.level = Mid(low, high);
+                present.span = Diff(high, low);
+            }
+            x.low = low;
+            x.lowP = lowP;
+            x.lowT = lowT;
+            x.high = high;
+            x.highP = highP;
+            x.highT = highT;
+        });
+    if (updated != VEXO::RES_OK) {
+        return updated;
+    }
     return RecalcLatchMode(3, LATCH_LEVEL_SPAN_DERIVE, lockAndNotify);
 }
 
 RESULT CBasicImageData::UpdateLevelP(double level, LOCK_NOTIFY_T lockAndNotify) {
-    if (UpdatesBlocked()) {
-        return VEXO::ERR_UNSUPPORTED;
+    const RESULT updated = LockedUpdate(
+        lockAndNotify, [&](const CMeasureConv& conv, BASIC_IMAGE_EXTRA_INFO_T& x, PRES_PAR_T& present) {
+            CenterLevelIn(conv, x, present, kPowerScale, kTempScale, level);
+        });
+    if (updated != VEXO::RES_OK) {
+        return updated;
     }
-    const RESULT locked = LockImage(lockAndNotify);
-    if (locked != VEXO::RES_OK) {
-        return locked;
-    }
-    const CMeasureConv& conv = ValidConv();
-    BASIC_IMAGE_EXTRA_INFO_T& x = *GetExtraInfo();
-    x.levelP = level;
-    x.lowP = level - 0.5 * x.spanP;
-    x.highP = level + 0.5 * x.spanP;
-    Latch(conv, {x.low, x.lowP, x.lowT}, 1);
-    Latch(conv, {x.high, x.highP, x.highT}, 1);
-    mRecord.presentParams.level = Mid(x.low, x.high);
-    x.levelT = (x.lowT + x.highT) / 2;
-    UnlockImage(lockAndNotify);
     return RecalcLatchMode(3, LATCH_LEVEL_SPAN_DERIVE, lockAndNotify);
 }
 
 RESULT CBasicImageData::UpdateLevelT(double level, LOCK_NOTIFY_T lockAndNotify) {
-    if (UpdatesBlocked()) {
-        return VEXO::ERR_UNSUPPORTED;
+    const RESULT updated = LockedUpdate(
+        lockAndNotify, [&](const CMeasureConv& conv, BASIC_IMAGE_EXTRA_INFO_T& x, PRES_PAR_T& present) {
+            CenterLevelIn(conv, x, present, kTempScale, kPowerScale, level);
+        });
+    if (updated != VEXO::RES_OK) {
+        return updated;
     }
-    const RESULT locked = LockImage(lockAndNotify);
-    if (locked != VEXO::RES_OK) {
-        return locked;
-    }
-    const CMeasureConv& conv = ValidConv();
-    BASIC_IMAGE_EXTRA_INFO_T& x = *GetExtraInfo();
-    x.levelT = level;
-    x.lowT = level - 0.5 * x.spanT;
-    x.highT = level + 0.5 * x.spanT;
-    Latch(conv, {x.low, x.lowP, x.lowT}, 2);
-    Latch(conv, {x.high, x.highP, x.highT}, 2);
-    mRecord.presentParams.level = Mid(x.low, x.high);
-    x.levelP = (x.lowP + x.highP) / 2;
-    UnlockImage(lockAndNotify);
     return RecalcLatchMode(3, LATCH_LEVEL_SPAN_DERIVE, lockAndNotify);
 }
 
 // ---- span
 
 RESULT CBasicImageData::UpdateSpan(std::int32_t span, LOCK_NOTIFY_T lockAndNotify) {
-    if (UpdatesBlocked()) {
-        return VEXO::ERR_UNSUPPORTED;
+    bool latched = false;
+    const RESULT updated = LockedUpdate(
+        lockAndNotify, [&](const CMeasureConv& conv, BASIC_IMAGE_EXTRA_INFO_T& x, PRES_PAR_T& present) {
+            latched = SetSignalSpan(conv, x, present, mRecord.adjustParams.typeOfLatchMode, span);
+        });
+    if (updated != VEXO::RES_OK) {
+        return updated;
     }
-    const RESULT locked = LockImage(lockAndNotify);
-    if (locked != VEXO::RES_OK) {
-        return locked;
-    }
-    const CMeasureConv& conv = ValidConv();
-    BASIC_IMAGE_EXTRA_INFO_T& x = *GetExtraInfo();
-    PRES_PAR_T& present = mRecord.presentParams;
-    present.span = span;
-    x.low = LowOf(present.level, span);
-    x.high = HighOf(present.level, span);
-    x.lowP = x.lowT = x.highP = x.highT = 0.0;
-    Latch(conv, {x.low, x.lowP, x.lowT}, 0);
-    Latch(conv, {x.high, x.highP, x.highT}, 0);
-    x.spanP = x.highP - x.lowP;
-    x.spanT = x.highT - x.lowT;
-    const bool latched = mRecord.adjustParams.typeOfLatchMode != 0;
-    if (latched) {
-        present.span = Diff(x.high, x.low);  // an odd span becomes even
-        x.levelP = (x.highP + x.lowP) / 2;
-        x.levelT = (x.highT + x.lowT) / 2;
-    }
-    UnlockImage(lockAndNotify);
     if (lockAndNotify == LOCK_NOTIFY_LOCK) {
         if (latched) {
             NotifyNode(mState->subRecords[kPresent]);
@@ -316,26 +350,13 @@ RESULT CBasicImageData::UpdateSpan(std::int32_t span, LOCK_NOTIFY_T lockAndNotif
 }
 
 RESULT CBasicImageData::UpdateSpanP(double span, LOCK_NOTIFY_T lockAndNotify) {
-    if (UpdatesBlocked()) {
-        return VEXO::ERR_UNSUPPORTED;
+    const RESULT updated = LockedUpdate(
+        lockAndNotify, [&](const CMeasureConv& conv, BASIC_IMAGE_EXTRA_INFO_T& x, PRES_PAR_T& present) {
+            SetSpanIn(conv, x, present, kPowerScale, kTempScale, span);
+        });
+    if (updated != VEXO::RES_OK) {
+        return updated;
     }
-    const RESULT locked = LockImage(lockAndNotify);
-    if (locked != VEXO::RES_OK) {
-        return locked;
-    }
-    const CMeasureConv& conv = ValidConv();
-    BASIC_IMAGE_EXTRA_INFO_T& x = *GetExtraInfo();
-    PRES_PAR_T& present = mRecord.presentParams;
-    x.spanP = span;
-    x.lowP = x.levelP - span / 2;
-    x.highP = x.levelP + span / 2;
-    Latch(conv, {x.low, x.lowP, x.lowT}, 1);
-    Latch(conv, {x.high, x.highP, x.highT}, 1);
-    present.span = Diff(x.high, x.low);
-    x.spanT = x.highT - x.lowT;
-    present.level = Mid(x.low, x.high);
-    x.levelT = (x.highT + x.lowT) / 2;
-    UnlockImage(lockAndNotify);
     if (lockAndNotify == LOCK_NOTIFY_LOCK) {
         NotifyNode(mState->subRecords[kPresent]);
         NotifyNode(mState->extraInfo);
@@ -344,26 +365,13 @@ RESULT CBasicImageData::UpdateSpanP(double span, LOCK_NOTIFY_T lockAndNotify) {
 }
 
 RESULT CBasicImageData::UpdateSpanT(double span, LOCK_NOTIFY_T lockAndNotify) {
-    if (UpdatesBlocked()) {
-        return VEXO::ERR_UNSUPPORTED;
+    const RESULT updated = LockedUpdate(
+        lockAndNotify, [&](const CMeasureConv& conv, BASIC_IMAGE_EXTRA_INFO_T& x, PRES_PAR_T& present) {
+            SetSpanIn(conv, x, present, kTempScale, kPowerScale, span);
+        });
+    if (updated != VEXO::RES_OK) {
+        return updated;
     }
-    const RESULT locked = LockImage(lockAndNotify);
-    if (locked != VEXO::RES_OK) {
-        return locked;
-    }
-    const CMeasureConv& conv = ValidConv();
-    BASIC_IMAGE_EXTRA_INFO_T& x = *GetExtraInfo();
-    PRES_PAR_T& present = mRecord.presentParams;
-    x.spanT = span;
-    x.lowT = x.levelT - span / 2;
-    x.highT = x.levelT + span / 2;
-    Latch(conv, {x.low, x.lowP, x.lowT}, 2);
-    Latch(conv, {x.high, x.highP, x.highT}, 2);
-    present.span = Diff(x.high, x.low);
-    x.spanP = x.highP - x.lowP;
-    present.level = Mid(x.low, x.high);
-    x.levelP = (x.highP + x.lowP) / 2;
-    UnlockImage(lockAndNotify);
     if (lockAndNotify == LOCK_NOTIFY_LOCK) {
         NotifyNode(mState->subRecords[kPresent]);
         NotifyNode(mState->extraInfo);
@@ -377,60 +385,55 @@ RESULT CBasicImageData::UpdateSpanT(double span, LOCK_NOTIFY_T lockAndNotify) {
 // its member of the same representation follows.
 RESULT CBasicImageData::UpdateEnd(bool lowEnd, unsigned representation, double value,
                                   LOCK_NOTIFY_T lockAndNotify) {
-    if (UpdatesBlocked()) {
-        return VEXO::ERR_UNSUPPORTED;
-    }
-    const RESULT locked = LockImage(lockAndNotify);
-    if (locked != VEXO::RES_OK) {
-        return locked;
-    }
-    const CMeasureConv& conv = ValidConv();
-    BASIC_IMAGE_EXTRA_INFO_T& x = *GetExtraInfo();
-    Triplet self = lowEnd ? Triplet{x.low, x.lowP, x.lowT} : Triplet{x.high, x.highP, x.highT};
-    Triplet other = lowEnd ? Triplet{x.high, x.highP, x.highT} : Triplet{x.low, x.lowP, x.lowT};
-    const auto passes = [lowEnd](double mine, double theirs) {
-        return lowEnd ? mine > theirs : mine < theirs;
-    };
-    double power = 0.0;
-    switch (representation) {
-        case 0:
-            self.signal = static_cast<std::int32_t>(value);
-            if (passes(self.signal, other.signal)) {
-                other.signal = self.signal;
+    const RESULT updated = LockedUpdate(
+        lockAndNotify, [&](const CMeasureConv& conv, BASIC_IMAGE_EXTRA_INFO_T& x, PRES_PAR_T& present) {
+            Triplet self = lowEnd ? Triplet{x.low, x.lowP, x.lowT} : Triplet{x.high, x.highP, x.highT};
+            Triplet other = lowEnd ? Triplet{x.high, x.highP, x.highT} : Triplet{x.low, x.lowP, x.lowT};
+            const auto passes = [lowEnd](double mine, double theirs) {
+                return lowEnd ? mine > theirs : mine < theirs;
+            };
+            double power = 0.0;
+            switch (representation) {
+                case 0:
+                    self.signal = static_cast<std::int32_t>(value);
+                    if (passes(self.signal, other.signal)) {
+                        other.signal = self.signal;
+                    }
+                    power = conv.ClipPow(conv.ImgToPow(self.signal), nullptr);
+                    self.power = power;
+                    self.temp = PowToTemp(conv, power);
+                    break;
+                case 1:
+                    self.power = value;
+                    if (passes(value, other.power)) {
+                        other.power = value;
+                    }
+                    power = conv.ClipPow(value, nullptr);
+                    self.signal = ToSignal16(conv.PowToImg(power));
+                    self.temp = PowToTemp(conv, power);
+                    break;
+                default:
+                    self.temp = value;
+                    if (passes(value, other.temp)) {
+                        other.temp = value;
+                    }
+                    power = TempToPow(conv, value, nullptr);
+                    self.signal = ToSignal16(conv.PowToImg(power));
+                    self.power = power;
+                    break;
             }
-            power = conv.ClipPow(conv.ImgToPow(self.signal), nullptr);
-            self.power = power;
-            self.temp = PowToTemp(conv, power);
-            break;
-        case 1:
-            self.power = value;
-            if (passes(value, other.power)) {
-                other.power = value;
-            }
-            power = conv.ClipPow(value, nullptr);
-            self.signal = ToSignal16(conv.PowToImg(power));
-            self.temp = PowToTemp(conv, power);
-            break;
-        default:
-            self.temp = value;
-            if (passes(value, other.temp)) {
-                other.temp = value;
-            }
-            power = TempToPow(conv, value, nullptr);
-            self.signal = ToSignal16(conv.PowToImg(power));
-            self.power = power;
-            break;
+            present.level = Mid(x.low, x.high);
+            present.span = Diff(x.high, x.low);
+            const double lowPower = conv.ClipPow(x.lowP, nullptr);
+            const double highPower = conv.ClipPow(x.highP, nullptr);
+            x.levelP = (lowPower + highPower) / 2;
+            x.spanP = highPower - lowPower;
+            x.levelT = (x.lowT + x.highT) / 2;
+            x.spanT = x.highT - x.lowT;
+        });
+    if (updated != VEXO::RES_OK) {
+        return updated;
     }
-    PRES_PAR_T& present = mRecord.presentParams;
-    present.level = Mid(x.low, x.high);
-    present.span = Diff(x.high, x.low);
-    const double lowPower = conv.ClipPow(x.lowP, nullptr);
-    const double highPower = conv.ClipPow(x.highP, nullptr);
-    x.levelP = (lowPower + highPower) / 2;
-    x.spanP = highPower - lowPower;
-    x.levelT = (x.lowT + x.highT) / 2;
-    x.spanT = x.highT - x.lowT;
-    UnlockImage(lockAndNotify);
     if (lockAndNotify == LOCK_NOTIFY_LOCK) {
         NotifySet(mState->levelSpanSet);
     }
@@ -517,22 +520,8 @@ RESULT CBasicImageData::RecalcIpixOflwUflw(OVERUNDERFLOW_T mode, LOCK_NOTIFY_T l
 RESULT CBasicImageData::DisplayTestPattern(std::int32_t level, std::int32_t span) {
     mRecord.distrData.errStatus = 0;
     UpdateLevel(level, LOCK_NOTIFY_NONE);
-    const CMeasureConv& conv = ValidConv();
-    BASIC_IMAGE_EXTRA_INFO_T& x = *GetExtraInfo();
-    PRES_PAR_T& present = mRecord.presentParams;
-    present.span = span;
-    x.low = LowOf(present.level, span);
-    x.high = HighOf(present.level, span);
-    x.lowP = x.lowT = x.highP = x.highT = 0.0;
-    Latch(conv, {x.low, x.lowP, x.lowT}, 0);
-    Latch(conv, {x.high, x.highP, x.highT}, 0);
-    x.spanP = x.highP - x.lowP;
-    x.spanT = x.highT - x.lowT;
-    if (mRecord.adjustParams.typeOfLatchMode != 0) {
-        present.span = Diff(x.high, x.low);
-        x.levelP = (x.highP + x.lowP) / 2;
-        x.levelT = (x.highT + x.lowT) / 2;
-    }
+    SetSignalSpan(ValidConv(), *GetExtraInfo(), mRecord.presentParams, mRecord.adjustParams.typeOfLatchMode,
+                  span);
     mRecord.adjustParams.ipixUnderflow = 0;
     mRecord.adjustParams.ipixOverflow = 0xFFFF;
     return VEXO::RES_OK;

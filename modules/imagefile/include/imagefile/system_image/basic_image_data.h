@@ -154,6 +154,10 @@ private:
     VEXO::CMeasureConv& ValidConv();
     void InitConvFromRecord();
     bool UpdatesBlocked() const;
+    // Runs change(converter, extra info, presentation parameters) under the image lock: ERR_UNSUPPORTED
+    // while updates are blocked, the lock's failure as it is, else 0.
+    template <class Change>
+    VEXO::RESULT LockedUpdate(LOCK_NOTIFY_T lockAndNotify, Change&& change);
     void SetIpixLimits(unsigned mode);
     void CloseNodeHandles();
     VEXO::RESULT AddTransmissionNodes();
