@@ -17,6 +17,8 @@ target_include_directories(tkv_dep_utfcpp SYSTEM INTERFACE ${UTFCPP_INCLUDE_DIR}
 if(TKV_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
+  # The measurement tests compare their line walks with OpenCV's; the library never links it.
+  find_package(OpenCV REQUIRED COMPONENTS core imgproc)
 endif()
 if(TKV_BUILD_BENCHMARKS)
   find_package(benchmark REQUIRED)

@@ -31,6 +31,8 @@ public:
     virtual CMarkerBaseList* GetMFuncList() = 0;
     // A node changed a function's definition.
     virtual void MarkUpdated() = 0;
+    // The grid map (one byte per frame pixel, 0: left out) while the grid is valid; null otherwise.
+    virtual const unsigned char* GetGridMap() const { return nullptr; }
 };
 
 class CMeasureRecordState : public IMeasureRecord {
@@ -55,10 +57,14 @@ public:
     CMeasureFunc* GetMFunc(MFUNC_TYPE_T /*type*/, unsigned /*id*/) const override { return nullptr; }
     CMarkerBaseList* GetMFuncList() override { return nullptr; }
     void MarkUpdated() override {}
+    const unsigned char* GetGridMap() const override { return mGridMap; }
+    // Not owned; it must cover the frame.
+    void SetGridMap(const unsigned char* map) { mGridMap = map; }
 
 private:
     MFUNC_TYPE_T mRefType = MFUNC_NONE;
     unsigned mRefId = 0;
     VEXO::CTemperature mRefDelta{0.0};
     VEXO::CVexoRect mFramebuf;
+    const unsigned char* mGridMap = nullptr;
 };
