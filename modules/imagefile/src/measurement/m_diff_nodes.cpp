@@ -106,7 +106,8 @@ RESULT CMDiff::AddNodes(VEXO::CServerResource* node) {
     }
     result = AddMFuncControlNodes(node, ref);
     mNodes[kValueT] =
-        AddResultNode(node, new CResMFuncTempResult(kResultNames[kValueT], GetContainer(), GetImageType()));
+        AddResultNode(node, new CResMFuncTempResult(kResultNames[kValueT], GetContainer(), GetImageType(),
+                                                    CResMFuncTempResult::Quantity::kDifference));
     mNodes[kValueValid] = AddResultNode(node, new CResMFuncUnicodeFilter(kResultNames[kValueValid]));
     return result;
 }

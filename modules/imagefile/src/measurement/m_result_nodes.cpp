@@ -32,11 +32,17 @@ double RoundToDecimals(double kelvin, int decimals) {
     return std::floor((kelvin - kZero) * scale + 0.5) / scale + kZero;
 }
 
+double RoundDifferenceToDecimals(double kelvin, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    return std::floor(kelvin * scale + 0.5) / scale;
+}
+
 CResMFuncTempResult::CResMFuncTempResult(const VEXO::CResourcePath& path, CSystemImageContainer* container,
-                                         SYSIMG_TYPE_T imageType)
+                                         SYSIMG_TYPE_T imageType, Quantity quantity)
     : CFilteredRes(path, CResourceValue(0.0, CResourceValue::HINT_KELVIN), kMFuncFilteredResultAttr),
       mContainer(container),
-      mImageType(imageType) {}
+      mImageType(imageType),
+      mQuantity(quantity) {}
 
 int CResMFuncTempResult::Decimals() const {
     const CBasicImageData* basic =
@@ -47,7 +53,10 @@ int CResMFuncTempResult::Decimals() const {
 
 VEXO::RESULT CResMFuncTempResult::SetImpl(CResourceValue& value, bool& changed) {
     if (value.Type() == CResourceValue::RES_VAL_DOUBLE) {
-        value = CResourceValue(RoundToDecimals(value.GetDouble(), Decimals()), CResourceValue::HINT_KELVIN);
+        const double rounded = mQuantity == Quantity::kDifference
+                                   ? RoundDifferenceToDecimals(value.GetDouble(), Decimals())
+                                   : RoundToDecimals(value.GetDouble(), Decimals());
+        value = CResourceValue(rounded, CResourceValue::HINT_KELVIN);
     }
     return CFilteredRes::SetImpl(value, changed);
 }

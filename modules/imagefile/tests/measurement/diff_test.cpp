@@ -265,7 +265,8 @@ TEST_F(DiffNodes, CommitPublishesTheDifference) {
     diff.FinalCalc(nullptr, &list);
     ASSERT_EQ(diff.CommitResult(false), VEXO::RES_OK);
     EXPECT_STREQ(Read(".diff.2.valueValid").GetUnicode(), L"=");
-    EXPECT_NEAR(Read(".diff.2.valueT").GetDouble(), 0.5, 0.1);  // as the image rounds temperatures
+    // A difference rounds without the Celsius offset: 0.5 K stays 0.5 K.
+    EXPECT_DOUBLE_EQ(Read(".diff.2.valueT").GetDouble(), 0.5);
     diff.SetActive(false);
     EXPECT_STREQ(Read(".diff.2.valueValid").GetUnicode(), L"U");
 

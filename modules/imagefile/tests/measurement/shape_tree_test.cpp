@@ -100,6 +100,10 @@ TEST(RoundToDecimals, UsesTheFloatZeroPoint) {
     EXPECT_EQ(RoundToDecimals(kZero + 1.26, 1), std::floor(12.6 + 0.5) / 10 + kZero);
     EXPECT_EQ(RoundToDecimals(kZero + 1.26, 0), 1.0 + kZero);
     EXPECT_EQ(RoundToDecimals(kZero - 0.04, 1), kZero);
+    // Differences keep their size: the offset would turn 0.5 K into about 0.55 K at one decimal.
+    EXPECT_EQ(RoundDifferenceToDecimals(0.5, 1), 0.5);
+    EXPECT_EQ(RoundDifferenceToDecimals(1.26, 1), std::floor(12.6 + 0.5) / 10);
+    EXPECT_EQ(RoundDifferenceToDecimals(-0.04, 1), 0.0);
 }
 
 TEST_F(ResultNodeTest, QuietWriteStoresWithoutNotifying) {

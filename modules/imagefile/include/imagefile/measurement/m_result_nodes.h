@@ -41,12 +41,18 @@ public:
 // The offset is the 32-bit float 273.15, as the records store it.
 double RoundToDecimals(double kelvin, int decimals);
 
+// A temperature difference in Kelvin rounded to decimals (no offset: 0.5 K stays 0.5 K).
+double RoundDifferenceToDecimals(double kelvin, int decimals);
+
 // A temperature result (Kelvin, shown as Celsius). A written value is first rounded to the decimals of its
 // image (none without a container); a value equal after rounding keeps the stored one and notifies nobody.
+// Differences (a standard deviation, the difference of two results) round without the Celsius offset.
 class CResMFuncTempResult : public CFilteredRes {
 public:
+    enum class Quantity { kTemperature, kDifference };
+
     CResMFuncTempResult(const VEXO::CResourcePath& path, CSystemImageContainer* container,
-                        SYSIMG_TYPE_T imageType);
+                        SYSIMG_TYPE_T imageType, Quantity quantity = Quantity::kTemperature);
     VEXO::RESULT SetImpl(VEXO::CResourceValue& value, bool& changed) override;
 
 private:
@@ -54,6 +60,7 @@ private:
 
     CSystemImageContainer* mContainer;
     SYSIMG_TYPE_T mImageType;
+    Quantity mQuantity;
 };
 
 // Creates a result node below parent, gives it the result owner group and holds it open; null (the node
