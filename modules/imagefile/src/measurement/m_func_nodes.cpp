@@ -366,6 +366,21 @@ RESULT ReadBlock(const VEXO::CServerResource& self, const char* path, std::vecto
     return VEXO::RES_OK;
 }
 
+// The "finalCalc" step with the function already looked up under the read lock.
+RESULT FinalCalcStep(const MFuncNodeRef& ref, const FuncAccess& access) {
+    CBasicImageData* image =
+        ref.container != nullptr ? ref.container->GetBasicImageData(ref.imageType) : nullptr;
+    IMeasureRecord* record = ref.Record();
+    CMarkerBaseList* list = record != nullptr ? record->GetMFuncList() : nullptr;
+    if (image == nullptr || list == nullptr) {
+        return VEXO::ERR_BAD_DATA;
+    }
+    if (access.Result() != VEXO::RES_OK || !access.Func()->IsActive()) {
+        return access.Result() != VEXO::RES_OK ? access.Result() : VEXO::ERR_NOT_FOUND;
+    }
+    return access.Func()->FinalCalc(image->GetMeasureConv(), list);
+}
+
 // "preCalc", "finalCalc", "commitResult": one evaluation step of the function. They read the image only,
 // and the image's sweep of changed nodes never reports them.
 class CResMFuncControl : public CResSysimgBase {
@@ -425,17 +440,7 @@ private:
             }
             return access.Func()->CommitResult(value.GetBool());
         }
-        CBasicImageData* image =
-            mRef.container != nullptr ? mRef.container->GetBasicImageData(mRef.imageType) : nullptr;
-        IMeasureRecord* record = mRef.Record();
-        CMarkerBaseList* list = record != nullptr ? record->GetMFuncList() : nullptr;
-        if (image == nullptr || list == nullptr) {
-            return VEXO::ERR_BAD_DATA;
-        }
-        if (access.Result() != VEXO::RES_OK || !access.Func()->IsActive()) {
-            return access.Result() != VEXO::RES_OK ? access.Result() : VEXO::ERR_NOT_FOUND;
-        }
-        return access.Func()->FinalCalc(image->GetMeasureConv(), list);
+        return FinalCalcStep(mRef, access);
     }
 
     Step mStep;
@@ -504,6 +509,15 @@ RESULT AddMFuncDefNodes(VEXO::CServerResource* node, const MFuncNodeRef& ref, co
 }
 
 RESULT AddMFuncControlNodes(VEXO::CServerResource* node, const MFuncNodeRef& ref) {
+    for (const char* name : {"preCalc", "finalCalc", "commitResult"}) {
+        if (const RESULT added = AddMFuncControlNode(node, ref, name); added != VEXO::RES_OK) {
+            return added;
+        }
+    }
+    return VEXO::RES_OK;
+}
+
+RESULT AddMFuncControlNode(VEXO::CServerResource* node, const MFuncNodeRef& ref, const char* name) {
     struct Control {
         const char* name;
         CResourceValue initial;
@@ -515,13 +529,17 @@ RESULT AddMFuncControlNodes(VEXO::CServerResource* node, const MFuncNodeRef& ref
         {"commitResult", CResourceValue(false), CResMFuncControl::kCommitResult},
     };
     for (const Control& control : controls) {
-        if (const RESULT added =
-                VEXO::AddChild(node, new CResMFuncControl(control.name, control.initial, control.step, ref));
-            added != VEXO::RES_OK) {
-            return added;
+        if (std::strcmp(control.name, name) == 0) {
+            return VEXO::AddChild(node,
+                                  new CResMFuncControl(control.name, control.initial, control.step, ref));
         }
     }
-    return VEXO::RES_OK;
+    return VEXO::ERR_BAD_PARAMETER;
+}
+
+RESULT RunMFuncFinalCalc(const MFuncNodeRef& ref) {
+    const FuncAccess access(ref, SysimgNodeLock::kRead);
+    return FinalCalcStep(ref, access);
 }
 
 RESULT AddMFuncRectNodes(VEXO::CServerResource* node, const MFuncNodeRef& ref) {

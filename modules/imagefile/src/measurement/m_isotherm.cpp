@@ -8,8 +8,15 @@
 #include <limits>
 
 #include <imagefile/measurement/local_obj_par.h>
+#include <imagefile/measurement/m_isotherm_nodes.h>
 #include <imagefile/radiometry/measure_conv.h>
 #include <imagefile/system_image/basic_image_data.h>
+#include <imagefile/system_image/sysimg_instr.h>
+#include <imagefile/system_image/system_image_container.h>
+#include <vexo/opened_node.h>
+#include <vexo/resource_path.h>
+#include <vexo/server_resource.h>
+#include <vexo/server_resource_tree.h>
 
 namespace {
 
@@ -22,8 +29,13 @@ constexpr std::array<const char*, 11> kColorNames = {
 constexpr double kTempTolerance = 0.08;
 constexpr double kTempStep = 0.1;
 
+constexpr const char* kAttrList[] = {"solid", "transparent", "unchanged", "linked", nullptr};
+constexpr const char* kColorList[] = {"palette1", "palette2", "red",  "green",   "blue",  "yellow",
+                                      "cyan",     "magenta",  "gray", "palette", "ycbcr", nullptr};
+
 // Set while the record is built, read afterwards.
 unsigned gAllowedTypes = 0;
+const char* gValidTypes[kTypeNames.size() + 1] = {};
 
 template <std::size_t N>
 int IndexOf(const std::array<const char*, N>& names, const char* name) {
@@ -78,6 +90,22 @@ unsigned CMIsotherm::GetAllowedTypes() {
 void CMIsotherm::SetAllowedTypes(unsigned mask) {
     gAllowedTypes = mask;
 }
+const char* const* CMIsotherm::GetValidTypes() {
+    std::size_t n = 0;
+    for (std::size_t t = 0; t < kTypeNames.size(); ++t) {
+        if ((gAllowedTypes & (1u << t)) != 0) {
+            gValidTypes[n++] = kTypeNames[t];
+        }
+    }
+    std::fill(std::begin(gValidTypes) + static_cast<std::ptrdiff_t>(n), std::end(gValidTypes), nullptr);
+    return gValidTypes;
+}
+const char* const* CMIsotherm::GetValidAttrs() {
+    return kAttrList;
+}
+const char* const* CMIsotherm::GetValidColors() {
+    return kColorList;
+}
 
 CMIsotherm::CMIsotherm() {
     SetCalcMask(kValidCalcMask);
@@ -106,6 +134,64 @@ CMIsotherm::CMIsotherm(VEXO::CServerResource* node, CSystemImageContainer* conta
         mYCbCr = *ycbcr;
     }
     mColor = color == MFISO_COLOR_KEEP && id >= 1 && id <= 10 ? static_cast<MFIsoCol>(id - 1) : color;
+    if (node != nullptr) {
+        AddIsothermNodes(node, MFuncNodeRef{MFUNC_ISOTHERM, id, record, container, imageType}, IsEmbedded());
+        BindNodes(node);
+    } else if (GetNode() != nullptr) {
+        BindNodes(GetNode());
+    }
+}
+
+CMIsotherm::~CMIsotherm() {
+    CloseNodes();
+}
+
+void CMIsotherm::BindNodes(VEXO::CResource* node) {
+    for (int i = 0; i < kHeldNodes; ++i) {
+        VEXO::CResource* child = nullptr;
+        if (node->OpenChild(VEXO::CResourcePath(kHeldNames[i]), &child) != VEXO::RES_OK) {
+            continue;
+        }
+        VEXO::CloseServerResource(mNodes[i]);
+        mNodes[i] = dynamic_cast<VEXO::CServerResource*>(child);
+        if (mNodes[i] == nullptr) {
+            child->Close();
+        }
+    }
+}
+
+void CMIsotherm::CloseNodes() {
+    for (VEXO::CServerResource*& node : mNodes) {
+        VEXO::CloseServerResource(node);
+    }
+}
+
+void CMIsotherm::Announce(HeldNode which, const VEXO::CResourceValue& value) {
+    VEXO::CServerResource* node = mNodes[which];
+    if (node == nullptr) {
+        return;
+    }
+    // The parent hears of the isotherm's own writes only: an announcement stays with the node.
+    const bool tellsParent = (node->GetAttr() & VEXO::CResource::RES_NOTIFY_PARENT) != 0;
+    if (tellsParent) {
+        node->SetAttr(VEXO::CResource::RES_NOTIFY_PARENT, VEXO::CResource::RES_NOT_RECURSIVE,
+                      VEXO::CResource::RES_OP_REMOVE);
+    }
+    if (auto* sysimg = dynamic_cast<CResSysimgBase*>(node)) {
+        sysimg->CallSubscr(VEXO::CResource::RES_CAUSE_SET, value);
+    } else {
+        node->CallSubscr(VEXO::CResource::RES_CAUSE_SET, value);
+    }
+    if (tellsParent) {
+        node->SetAttr(VEXO::CResource::RES_NOTIFY_PARENT, VEXO::CResource::RES_NOT_RECURSIVE,
+                      VEXO::CResource::RES_OP_ADD);
+    }
+}
+
+void CMIsotherm::WriteState(HeldNode which, MFR_RES_STATE_T state) {
+    if (mNodes[which] != nullptr) {
+        mNodes[which]->Set(VEXO::CResourceValue(GetStatusWChar(state)));
+    }
 }
 
 bool CMIsotherm::SetKind(MFIsoAttr attr, MFIsoCol color, const YCBCR_T* ycbcr, bool publish) {
@@ -379,9 +465,10 @@ VEXO::RESULT CMIsotherm::CommitResult(bool notify) {
     if (mChanged == 0) {
         return VEXO::RES_OK;
     }
-    // The announcements on the level, type, attribute and colour nodes come with the node tree; the
-    // bookkeeping is the same without it.
+    // A temperature set announces the signal that follows from it, a signal set the temperature.
     if ((mChanged & kChangedHighTemp) != 0) {
+        Announce(kHigh, VEXO::CResourceValue(mHigh));
+        WriteState(kHighValid, mHighState);
         if ((mChanged & kPublishAll) != 0) {
             mChanged |= kChangedHighSignal;
         }
@@ -390,6 +477,8 @@ VEXO::RESULT CMIsotherm::CommitResult(bool notify) {
         }
     }
     if ((mChanged & kChangedLowTemp) != 0) {
+        Announce(kLow, VEXO::CResourceValue(mLow));
+        WriteState(kLowValid, mLowState);
         if ((mChanged & kPublishAll) != 0) {
             mChanged |= kChangedLowSignal;
         }
@@ -397,11 +486,31 @@ VEXO::RESULT CMIsotherm::CommitResult(bool notify) {
             mChanged &= ~(kChangedLowTemp | kRecalcLowTemp);
         }
     }
-    if ((mChanged & kChangedHighSignal) != 0 && (mChanged & kRecalcHighSignal) != 0) {
-        mChanged &= ~(kChangedHighSignal | kRecalcHighSignal);
+    if ((mChanged & kChangedHighSignal) != 0) {
+        Announce(kHighT,
+                 VEXO::CResourceValue(static_cast<double>(mHighT), VEXO::CResourceValue::HINT_KELVIN));
+        WriteState(kHighValid, mHighState);
+        if ((mChanged & kRecalcHighSignal) != 0) {
+            mChanged &= ~(kChangedHighSignal | kRecalcHighSignal);
+        }
     }
-    if ((mChanged & kChangedLowSignal) != 0 && (mChanged & kRecalcLowSignal) != 0) {
-        mChanged &= ~(kChangedLowSignal | kRecalcLowSignal);
+    if ((mChanged & kChangedLowSignal) != 0) {
+        Announce(kLowT, VEXO::CResourceValue(static_cast<double>(mLowT), VEXO::CResourceValue::HINT_KELVIN));
+        WriteState(kLowValid, mLowState);
+        if ((mChanged & kRecalcLowSignal) != 0) {
+            mChanged &= ~(kChangedLowSignal | kRecalcLowSignal);
+        }
+    }
+    if ((mChanged & kPublishAll) != 0) {
+        if ((mChanged & kChangedType) != 0) {
+            Announce(kTypeNode, VEXO::CResourceValue(GetTypeString()));
+        }
+        if ((mChanged & kChangedAttr) != 0) {
+            Announce(kAttrNode, VEXO::CResourceValue(GetAttrString()));
+        }
+        if ((mChanged & kChangedColor) != 0) {
+            Announce(kColorNode, VEXO::CResourceValue(GetColorString()));
+        }
     }
     mChanged &= ~(kFinalCalcRan | kPublishAll | kChangedType | kChangedAttr | kChangedColor);
     return VEXO::RES_OK;
@@ -444,6 +553,121 @@ void CMIsotherm::CopyContent(const CMarkerBase* other) {
     mInitLowT = src->mInitLowT;
     mChanged = src->mChanged;
     mConvCount = src->mConvCount;
+    std::copy(std::begin(src->mNodes), std::end(src->mNodes), std::begin(mNodes));
+}
+
+void CMIsotherm::PassResources(const CMeasureFunc* other) {
+    CMeasureFunc::PassResources(other);
+    const auto* iso = dynamic_cast<const CMIsotherm*>(other);
+    if (iso == nullptr) {
+        return;
+    }
+    for (int i = 0; i < kHeldNodes; ++i) {
+        if (mNodes[i] != iso->mNodes[i]) {
+            VEXO::CloseServerResource(mNodes[i]);
+            if (iso->mNodes[i] != nullptr) {
+                CSystemImagePart::CheckedOpen(iso->mNodes[i]);
+            }
+        }
+    }
+}
+
+VEXO::RESULT CMIsotherm::SysimgTypeChanged() {
+    CSystemImageContainer* container = GetContainer();
+    CSystemImagePart* part =
+        container != nullptr ? container->GetSystemImagePart(GetImageType(), SYSIMG_MEASURE_DATA) : nullptr;
+    VEXO::CServerResource* partNode = part != nullptr ? part->GetPartNode() : nullptr;
+    if (partNode == nullptr) {
+        return VEXO::ERR_NOT_FOUND;
+    }
+    VEXO::CResourcePath path(MFTypeToResName(MFUNC_ISOTHERM));
+    path.Append(VEXO::CResourcePath(Id()));
+    VEXO::OpenedNode node;
+    if (const VEXO::RESULT opened = partNode->OpenChild(path, node.out()); opened != VEXO::RES_OK) {
+        return opened;
+    }
+    CloseNodes();
+    BindNodes(node.get());
+    return VEXO::RES_OK;
+}
+
+namespace {
+
+// A child of the mirror node, when present and of the type asked for.
+bool ReadChild(VEXO::CResource& mirror, const char* name, VEXO::CResourceValue::VALUE_TYPE_T type,
+               VEXO::CResourceValue& value) {
+    VEXO::OpenedNode child;
+    return mirror.OpenChild(VEXO::CResourcePath(name), child.out()) == VEXO::RES_OK &&
+           child->Get(value) == VEXO::RES_OK && value.Type() == type;
+}
+
+}  // namespace
+
+VEXO::RESULT CMIsotherm::SyncContent(const VEXO::CResourcePath& prefix) {
+    VEXO::CServerResource* own = GetNode();
+    if (own == nullptr) {
+        return VEXO::RES_OK;
+    }
+    VEXO::CServerResourceTree* tree = own->GetServerTree();
+    VEXO::CResourcePath path;
+    VEXO::OpenedNode mirror;
+    if (tree != nullptr && tree->GetAbsolutePath(own, path) == VEXO::RES_OK) {
+        path.Insert(prefix);
+        tree->OpenResource(path, mirror.out());
+    }
+    if (mirror) {
+        MFIsoType type = mType;
+        MFIsoAttr attr = mAttr;
+        MFIsoCol color = mColor;
+        YCBCR_T ycbcr = mYCbCr;
+        int high = mHigh;
+        int low = mLow;
+        double highT = 0.0;
+        double lowT = 0.0;
+        VEXO::CResourceValue value;
+        // Each value goes through the checks of its node's setter; a refused one keeps the current value.
+        if (ReadChild(*mirror.get(), "type", VEXO::CResourceValue::RES_VAL_ASCII, value)) {
+            type = StrToType(value.GetAscii(), true);
+        }
+        if (ReadChild(*mirror.get(), "attr", VEXO::CResourceValue::RES_VAL_ASCII, value)) {
+            attr = StrToAttr(value.GetAscii());
+        }
+        if (ReadChild(*mirror.get(), "color", VEXO::CResourceValue::RES_VAL_ASCII, value)) {
+            color = StrToColor(value.GetAscii());
+        }
+        if (color == MFISO_YCBCR) {
+            std::uint8_t* components[3] = {&ycbcr.Y, &ycbcr.Cb, &ycbcr.Cr};
+            const char* names[3] = {"colorY", "colorCb", "colorCr"};
+            for (int c = 0; c < 3; ++c) {
+                if (ReadChild(*mirror.get(), names[c], VEXO::CResourceValue::RES_VAL_INT32, value) &&
+                    IsoColorComponentValid(c, value.GetInt())) {
+                    *components[c] = static_cast<std::uint8_t>(value.GetInt() & 0xFF);
+                }
+            }
+        }
+        if (ReadChild(*mirror.get(), "high", VEXO::CResourceValue::RES_VAL_INT32, value)) {
+            high = value.GetInt();
+        }
+        if (ReadChild(*mirror.get(), "low", VEXO::CResourceValue::RES_VAL_INT32, value)) {
+            low = value.GetInt();
+        }
+        if (ReadChild(*mirror.get(), "highT", VEXO::CResourceValue::RES_VAL_DOUBLE, value) &&
+            IsoLevelTempValid(value.GetDouble())) {
+            highT = value.GetDouble();
+        }
+        if (ReadChild(*mirror.get(), "lowT", VEXO::CResourceValue::RES_VAL_DOUBLE, value) &&
+            IsoLevelTempValid(value.GetDouble())) {
+            lowT = value.GetDouble();
+        }
+        if (highT <= 0.0 && lowT <= 0.0) {
+            SetIsotherm(type, attr, color, &ycbcr, high, low, false);
+        } else {
+            SetIsothermT(type, attr, color, &ycbcr, static_cast<float>(highT), static_cast<float>(lowT),
+                         false);
+        }
+        mirror.Close();
+    }
+    return CMeasureFunc::SyncContent(prefix);
 }
 
 std::unique_ptr<CMarkerBase> CMIsotherm::AllocCopy() const {

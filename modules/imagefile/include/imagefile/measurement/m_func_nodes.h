@@ -44,5 +44,11 @@ VEXO::RESULT AddMFuncDefNodes(VEXO::CServerResource* node, const MFuncNodeRef& r
 // the raw pixel block; a block smaller than the frame (width x height x 2 bytes) is refused with
 // ERR_BAD_DATA before the function reads it.
 VEXO::RESULT AddMFuncControlNodes(VEXO::CServerResource* node, const MFuncNodeRef& ref);
+// Adds the one control node of that name (ERR_BAD_PARAMETER for another name): for a shape that puts its own
+// variant of one of them between the others.
+VEXO::RESULT AddMFuncControlNode(VEXO::CServerResource* node, const MFuncNodeRef& ref, const char* name);
+// What writing "finalCalc" runs: the function's FinalCalc with its image's converter and the record's list,
+// under the image's read lock.
+VEXO::RESULT RunMFuncFinalCalc(const MFuncNodeRef& ref);
 // Adds the geometric shapes' "referenceTempDelta" and the "minRect" folder with "x1", "y1", "x2", "y2".
 VEXO::RESULT AddMFuncRectNodes(VEXO::CServerResource* node, const MFuncNodeRef& ref);

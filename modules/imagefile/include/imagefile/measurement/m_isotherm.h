@@ -13,6 +13,7 @@
 #include <imagefile/color_space.h>
 #include <imagefile/measurement/measure_func.h>
 #include <imagefile/radiometry/image_colorizer_source.h>
+#include <vexo/resource_value.h>
 
 enum MFIsoType : int {
     MFISO_BELOW = 0,
@@ -80,7 +81,10 @@ public:
     CMIsotherm(VEXO::CServerResource* node, CSystemImageContainer* container, SYSIMG_TYPE_T imageType,
                IMeasureRecord* record, unsigned id, MFIsoType type, MFIsoAttr attr, MFIsoCol color,
                const YCBCR_T* ycbcr, int high, int low, unsigned allowedTypes, float highT, float lowT);
-    ~CMIsotherm() override = default;
+    // Closes the held nodes; the nodes stay in the tree.
+    ~CMIsotherm() override;
+    CMIsotherm(const CMIsotherm&) = delete;
+    CMIsotherm& operator=(const CMIsotherm&) = delete;
 
     // Name tables; the text functions answer "unknown" outside their ranges.
     static MFIsoType StrToType(const char* name, bool force);
@@ -91,6 +95,11 @@ public:
     static const char* ColorName(int color);
     static unsigned GetAllowedTypes();
     static void SetAllowedTypes(unsigned mask);
+    // Null-ended name lists: the allowed types in type order (one class-wide list, rebuilt at each call),
+    // the attributes, the colours.
+    static const char* const* GetValidTypes();
+    static const char* const* GetValidAttrs();
+    static const char* const* GetValidColors();
     const char* GetTypeString() const { return TypeName(mType); }
     const char* GetAttrString() const { return AttrName(mAttr); }
     const char* GetColorString() const { return ColorName(mColor); }
@@ -105,6 +114,7 @@ public:
     MFIsoType GetType() const { return mType; }
     MFIsoAttr GetAttr() const { return mAttr; }
     MFIsoCol GetColor() const { return mColor; }
+    const YCBCR_T& GetYCbCr() const { return mYCbCr; }
     unsigned GetChangedMode() const { return mChanged & ~kPublishAll; }
     // The definition as the colouriser takes it: limit1 the high level, limit2 the low level, both latched
     // signals (0 while unknown).
@@ -121,6 +131,11 @@ public:
     using CMeasureFunc::SetActive;
     void CopyContent(const CMarkerBase* other) override;
     std::unique_ptr<CMarkerBase> AllocCopy() const override;
+    // Type, attribute, colour and levels from the mirror of the own node, each checked as its node's setter
+    // checks it; then the base's settings.
+    VEXO::RESULT SyncContent(const VEXO::CResourcePath& prefix) override;
+    VEXO::RESULT SysimgTypeChanged() override;
+    void PassResources(const CMeasureFunc* other) override;
     bool SetActive(bool active, const CBasicImageData* image) override;
     // Converts pending initial temperatures, then recalculates when a level changed or the converter or the
     // latch mode moved: answers 3 after a recalculation, 2 without one.
@@ -134,7 +149,33 @@ public:
     VEXO::RESULT RecalcLatchedLimits(VEXO::CMeasureConv* conv) override;
     VEXO::RESULT SetDefault(const CBasicImageData* image) override;
 
+    // The nodes the isotherm holds open.
+    enum HeldNode {
+        kHighValid,
+        kLowValid,
+        kHigh,
+        kLow,
+        kHighT,
+        kLowT,
+        kTypeNode,
+        kAttrNode,
+        kColorNode,
+        kColorY,
+        kColorCb,
+        kColorCr,
+        kHeldNodes
+    };
+    static constexpr const char* kHeldNames[kHeldNodes] = {"highValid", "lowValid", "high",    "low",
+                                                           "highT",     "lowT",     "type",    "attr",
+                                                           "color",     "colorY",   "colorCb", "colorCr"};
+    VEXO::CServerResource* GetHeldNode(HeldNode which) const { return mNodes[which]; }
+
 private:
+    void BindNodes(VEXO::CResource* node);
+    void CloseNodes();
+    // Tells the node's subscribers value without storing it and without telling its parent.
+    void Announce(HeldNode which, const VEXO::CResourceValue& value);
+    void WriteState(HeldNode which, MFR_RES_STATE_T state);
     bool SetKind(MFIsoAttr attr, MFIsoCol color, const YCBCR_T* ycbcr, bool publish);
     bool IsIntervalType() const { return mType == MFISO_INTERVAL || mType == MFISO_INV_INTERVAL; }
     void TakeInitialSignals(const VEXO::CMeasureConv& conv);
@@ -158,4 +199,5 @@ private:
     double mInitLowT = 0.0;
     unsigned mChanged = 0;
     std::int32_t mConvCount = 0;
+    VEXO::CServerResource* mNodes[kHeldNodes] = {};
 };
