@@ -5,6 +5,9 @@
 // CMeasureRecordState is the plain state that answers it, for a record to keep and for functions used without
 // an image.
 
+#include <cstdint>
+#include <span>
+
 #include <imagefile/measurement/measure_func_types.h>
 #include <imagefile/radiometry/temperature.h>
 #include <imagefile/vexo_rect.h>
@@ -31,6 +34,8 @@ public:
     virtual CMarkerBaseList* GetMFuncList() = 0;
     // A node changed a function's definition.
     virtual void MarkUpdated() = 0;
+    // The valid grid: one byte per frame pixel, 0 leaving the pixel out; empty without a valid grid.
+    virtual std::span<const std::uint8_t> GetGridMap() const { return {}; }
 };
 
 class CMeasureRecordState : public IMeasureRecord {
