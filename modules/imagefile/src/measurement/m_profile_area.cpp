@@ -88,8 +88,8 @@ VEXO::ProfileWalk CMProfileArea::BeginWalk(CBasicImageData* image, const unsigne
     walk.pixels = pixels;
     walk.frame = FrameRect();
     walk.readable = ReadableRect(image);
-    const IMeasureRecord* record = FindRecord();
-    walk.mask = UsesGrid() && record != nullptr ? record->GetGridMap() : nullptr;
+    const std::span<const std::uint8_t> grid = UsableGrid(walk.frame);
+    walk.mask = grid.empty() ? nullptr : grid.data();
     walk.table = &VEXO::CAreaFreqTable::ForThisThread();
     walk.table->Begin();
     walk.profile = mProfile;

@@ -433,3 +433,13 @@ VEXO::CVexoRect CMeasureFunc::ReadableRect(const CBasicImageData* image) const {
     area.ClipTo(FrameRect());
     return area;
 }
+
+std::span<const std::uint8_t> CMeasureFunc::UsableGrid(const VEXO::CVexoRect& frame) const {
+    const IMeasureRecord* record = UsesGrid() ? FindRecord() : nullptr;
+    if (record == nullptr || frame.IsEmpty()) {
+        return {};
+    }
+    const std::span<const std::uint8_t> grid = record->GetGridMap();
+    const auto pixels = static_cast<std::size_t>(frame.Width()) * static_cast<std::size_t>(frame.Height());
+    return grid.size() >= pixels ? grid : std::span<const std::uint8_t>{};
+}

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include <imagefile/measurement/marker_base.h>
 #include <imagefile/measurement/measure_func_types.h>
@@ -161,6 +162,9 @@ public:
     VEXO::CVexoRect FrameRect() const;
     // The image's valid pixel area (inclusive); the default rectangle without an image.
     static VEXO::CVexoRect ValidArea(const CBasicImageData* image);
+    // The record's grid map when the function uses the grid and the map covers frame; empty otherwise, so a
+    // walk never reads past a short map.
+    std::span<const std::uint8_t> UsableGrid(const VEXO::CVexoRect& frame) const;
     // The pixels a walk may read: the image's valid area within the frame; empty without an image.
     VEXO::CVexoRect ReadableRect(const CBasicImageData* image) const;
 

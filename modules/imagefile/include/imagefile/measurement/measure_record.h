@@ -5,6 +5,9 @@
 // CMeasureRecordState is the plain state that answers it, for a record to keep and for functions used without
 // an image.
 
+#include <cstdint>
+#include <span>
+
 #include <imagefile/measurement/measure_func_types.h>
 #include <imagefile/radiometry/temperature.h>
 #include <imagefile/vexo_rect.h>
@@ -31,8 +34,8 @@ public:
     virtual CMarkerBaseList* GetMFuncList() = 0;
     // A node changed a function's definition.
     virtual void MarkUpdated() = 0;
-    // The grid map (one byte per frame pixel, 0: left out) while the grid is valid; null otherwise.
-    virtual const unsigned char* GetGridMap() const { return nullptr; }
+    // The valid grid: one byte per frame pixel, 0 leaving the pixel out; empty without a valid grid.
+    virtual std::span<const std::uint8_t> GetGridMap() const { return {}; }
 };
 
 class CMeasureRecordState : public IMeasureRecord {
@@ -57,14 +60,14 @@ public:
     CMeasureFunc* GetMFunc(MFUNC_TYPE_T /*type*/, unsigned /*id*/) const override { return nullptr; }
     CMarkerBaseList* GetMFuncList() override { return nullptr; }
     void MarkUpdated() override {}
-    const unsigned char* GetGridMap() const override { return mGridMap; }
+    std::span<const std::uint8_t> GetGridMap() const override { return mGridMap; }
     // Not owned; it must cover the frame.
-    void SetGridMap(const unsigned char* map) { mGridMap = map; }
+    void SetGridMap(std::span<const std::uint8_t> map) { mGridMap = map; }
 
 private:
     MFUNC_TYPE_T mRefType = MFUNC_NONE;
     unsigned mRefId = 0;
     VEXO::CTemperature mRefDelta{0.0};
     VEXO::CVexoRect mFramebuf;
-    const unsigned char* mGridMap = nullptr;
+    std::span<const std::uint8_t> mGridMap;
 };
