@@ -31,6 +31,8 @@ public:
     virtual CMarkerBaseList* GetMFuncList() = 0;
     // A node changed a function's definition.
     virtual void MarkUpdated() = 0;
+    // Whether type-3 functions are ellipses (their folder is then "mellipse").
+    virtual bool GetUseEllipse() const { return false; }
 };
 
 class CMeasureRecordState : public IMeasureRecord {
@@ -55,10 +57,13 @@ public:
     CMeasureFunc* GetMFunc(MFUNC_TYPE_T /*type*/, unsigned /*id*/) const override { return nullptr; }
     CMarkerBaseList* GetMFuncList() override { return nullptr; }
     void MarkUpdated() override {}
+    bool GetUseEllipse() const override { return mUseEllipse; }
+    void SetUseEllipse(bool use) { mUseEllipse = use; }
 
 private:
     MFUNC_TYPE_T mRefType = MFUNC_NONE;
     unsigned mRefId = 0;
     VEXO::CTemperature mRefDelta{0.0};
     VEXO::CVexoRect mFramebuf;
+    bool mUseEllipse = false;
 };
