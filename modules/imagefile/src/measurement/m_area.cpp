@@ -129,16 +129,40 @@ bool CMArea::GetMxMnPos(MFRidEnum id, int& x, int& y) const {
     return mStats.GetMxMnPos(id, x, y, GetCalcMask());
 }
 
-VEXO::RESULT CMArea::CommitResult(bool /*notify*/) {
-    return VEXO::RES_OK;
+VEXO::RESULT CMArea::InitFunc(MFUNC_TYPE_T type, VEXO::CServerResource** node,
+                              CSystemImageContainer* container, SYSIMG_TYPE_T imageType,
+                              IMeasureRecord* record, unsigned id) {
+    const VEXO::RESULT result = CMeasureFunc::InitFunc(type, node, container, imageType, record, id);
+    mStats.Results() = VEXO::MAreaResults{};
+    SetReferenceType(MFR_MEDIAN);
+    CloseAreaNodes();
+    return result;
 }
 
-VEXO::RESULT CMArea::CommitInactive() {
-    return VEXO::RES_OK;
+void CMArea::SetAreaDefaults(std::uint16_t calcMask) {
+    CMeasureFunc::SetCalcMask(calcMask);
+    const std::uint16_t valid = GetValidCalcMask();
+    if ((valid & (1u << MFR_MAX)) != 0) {
+        SetPrioFunc(MFR_MAX);
+    } else if ((valid & (1u << MFR_ISO)) != 0) {
+        SetPrioFunc(MFR_ISO);
+    }
+    VEXO::MAreaResults& res = mStats.Results();
+    res.valueState = res.maxState = res.minState = res.avgState = res.sdevState = res.medianState =
+        res.isoState = 0;
+    res.sdevTemp.SetIsDiff(true);
+    res.rawPresent = false;
+    res.powerValid = res.powerLossValid = 0;
+    res.dimFlags = 0;
 }
 
 void CMArea::CopyArea(const CMArea& other) {
+    if (&other == this) {
+        return;
+    }
     CopyFunc(other);
     mStats = other.mStats;
     mInImage = other.mInImage;
+    // CopyFunc passed the references: each handle now holds its own open count.
+    std::copy(std::begin(other.mAreaNodes), std::end(other.mAreaNodes), std::begin(mAreaNodes));
 }

@@ -406,19 +406,7 @@ RESULT CMBox::SetDefault(const CBasicImageData* image) {
     CMeasureFunc::SetDefault(image);
     // The default goes through the frame check too; a refused one leaves the box where it was.
     Place(mDefault, FrameRect());
-    const std::uint16_t valid = GetValidCalcMask();
-    if ((valid & (1u << MFR_MAX)) != 0) {
-        SetPrioFunc(MFR_MAX);
-    } else if ((valid & (1u << MFR_ISO)) != 0) {
-        SetPrioFunc(MFR_ISO);
-    }
-    VEXO::MAreaResults& res = mStats.Results();
-    res.maxState = res.minState = res.avgState = res.sdevState = res.medianState = res.isoState = 0;
-    res.sdevTemp.SetIsDiff(true);
-    res.rawPresent = false;
-    res.powerValid = res.powerLossValid = 0;
-    res.dimFlags = 0;
-    CMeasureFunc::SetCalcMask(static_cast<std::uint16_t>(valid & ~(1u << MFR_RAW)));
+    SetAreaDefaults(DefaultCalcMask());
     return VEXO::RES_OK;
 }
 

@@ -150,7 +150,7 @@ RESULT CMEllipse::SetDefault(const CBasicImageData* image) {
     CMeasureFunc::SetDefault(image);
     // The default goes through the frame check too; a refused one leaves the ellipse where it was.
     round_shape::Place(mGeom, mDefault, FrameRect());
-    round_shape::DefaultSettings(*this, mStats.Results());
+    SetAreaDefaults(DefaultCalcMask());
     return VEXO::RES_OK;
 }
 

@@ -3,6 +3,10 @@
 #include <cstring>
 #include <vector>
 
+#include <imagefile/measurement/m_box.h>
+#include <imagefile/measurement/m_circle.h>
+#include <imagefile/measurement/m_line.h>
+#include <imagefile/measurement/m_polyline.h>
 #include <imagefile/measurement/m_spot.h>
 #include <imagefile/measurement/measure_func.h>
 #include <imagefile/system_image/basic_image_data.h>
@@ -36,6 +40,67 @@ CMeasureFunc* MFuncNodeRef::Find() const {
 namespace {
 
 constexpr std::uint16_t kRawCalcBit = 1u << MFR_RAW;
+
+// The names "prioRes" and "referenceType" offer per shape type; a list is published, not enforced.
+const char* const kSpotRefTypes[] = {"valueT", nullptr};
+const char* const kAreaRefTypes[] = {"maxT", "minT", "avgT", "medianT", nullptr};
+const char* const kBoxPrio[] = {"max", "min", "avg", "iso", "power", nullptr};
+const char* const kCirclePrio[] = {"max", "min", "avg", "iso", nullptr};
+const char* const kLinePrio[] = {"value", "max", "min", "avg", "iso", nullptr};
+
+struct TypeChoices {
+    MFUNC_TYPE_T type;
+    const char* const* prioRes;
+    const char* const* referenceType;
+};
+const TypeChoices kTypeChoices[] = {
+    {MFUNC_SPOT, nullptr, kSpotRefTypes},       {MFUNC_BOX, kBoxPrio, kAreaRefTypes},
+    {MFUNC_CIRCLE, kCirclePrio, kAreaRefTypes}, {MFUNC_LINE, kLinePrio, kAreaRefTypes},
+    {MFUNC_POLYLINE, kLinePrio, kAreaRefTypes},
+};
+
+// The names the node of this name offers for a function of type; null when it offers no list.
+const char* const* ChoicesOf(MFUNC_TYPE_T type, const char* name) {
+    for (const TypeChoices& choices : kTypeChoices) {
+        if (choices.type != type) {
+            continue;
+        }
+        if (std::strcmp(name, "prioRes") == 0) {
+            return choices.prioRes;
+        }
+        return std::strcmp(name, "referenceType") == 0 ? choices.referenceType : nullptr;
+    }
+    return nullptr;
+}
+
+// The "calcMask" limit of the types whose valid mask is known here; -1 for the others.
+int TypeCalcMaskLimit(MFUNC_TYPE_T type) {
+    switch (type) {
+        case MFUNC_SPOT:
+            return CMSpot::kValidCalcMask;
+        case MFUNC_BOX:
+            return CMBox::GetAllowedCalcMask() & VEXO::CMAreaStats::kValidCalcMask;
+        case MFUNC_CIRCLE:
+            // Circles and ellipses share the type and the capability that sets their allowed masks.
+            return CMCircle::GetAllowedCalcMask() & VEXO::CMAreaStats::kValidCalcMask;
+        case MFUNC_LINE:
+            return (CMLine::GetAllowedCalcMask() & VEXO::CMAreaStats::kValidCalcMask) | 0x4002;
+        case MFUNC_POLYLINE:
+            return (CMPolyLine::GetAllowedCalcMask() & VEXO::CMAreaStats::kValidCalcMask) | 0x4002;
+        default:
+            return kMFuncTypeCalcMaskLimit;
+    }
+}
+
+// The published choices and limits describe what a writer may pick; a value set otherwise (a mirror subtree,
+// a later allowed mask) is still read as it is.
+template <typename T>
+RESULT SetUnlisted(CResourceValue& value, T content) {
+    if (value.Set(content) != VEXO::RES_OK) {
+        value = CResourceValue(content, value.Hint());
+    }
+    return VEXO::RES_OK;
+}
 
 // One access to the function under the image's lock (none for a node without a container).
 class FuncAccess {
@@ -231,12 +296,12 @@ const DefNode kDefNodes[] = {
      SetParMask},
     {"calcMask", CResourceValue::RES_VAL_INT32, CResourceValue::HINT_HEX,
      [](const MFuncNodeRef&, const CMeasureFunc& f, CResourceValue& v) {
-         return v.Set(static_cast<int>(f.GetCalcMask()));
+         return SetUnlisted(v, static_cast<int>(f.GetCalcMask()));
      },
      SetCalcMask},
     {"prioRes", CResourceValue::RES_VAL_ASCII, CResourceValue::HINT_NONE,
      [](const MFuncNodeRef&, const CMeasureFunc& f, CResourceValue& v) {
-         return v.Set(CMeasureFunc::PrioResToResName(f.GetPrioFunc()));
+         return SetUnlisted(v, CMeasureFunc::PrioResToResName(f.GetPrioFunc()));
      },
      [](WriteContext&, CMeasureFunc& f, const CResourceValue& v) {
          // An unknown name or a result that is switched off is ignored; the write succeeds.
@@ -252,7 +317,7 @@ const DefNode kDefNodes[] = {
     {"referenceType", CResourceValue::RES_VAL_ASCII, CResourceValue::HINT_NONE,
      [](const MFuncNodeRef&, const CMeasureFunc& f, CResourceValue& v) {
          const char* name = CMeasureFunc::MFRidToResName(f.GetReferenceType());
-         return v.Set(name != nullptr ? name : "");
+         return SetUnlisted(v, name != nullptr ? name : "");
      },
      SetReferenceType},
     {"referenceTemp", CResourceValue::RES_VAL_DOUBLE, CResourceValue::HINT_KELVIN,
@@ -486,7 +551,8 @@ private:
 }  // namespace
 
 RESULT AddMFuncDefNodes(VEXO::CServerResource* node, const MFuncNodeRef& ref, const char* const* names,
-                        unsigned count, int limitX, int limitY) {
+                        unsigned count, int limitX, int limitY, int calcMaskLimit) {
+    const int maskLimit = calcMaskLimit >= 0 ? calcMaskLimit : TypeCalcMaskLimit(ref.type);
     for (unsigned i = 0; i < count; ++i) {
         for (const DefNode& def : kDefNodes) {
             if (std::strcmp(def.name, names[i]) != 0) {
@@ -496,6 +562,10 @@ RESULT AddMFuncDefNodes(VEXO::CServerResource* node, const MFuncNodeRef& ref, co
             if (def.type == CResourceValue::RES_VAL_INT32 && (limitX > 0 || limitY > 0) &&
                 (def.name[0] == 'x' || def.name[0] == 'y')) {
                 initial = CResourceValue(0, 0, def.name[0] == 'x' ? limitX : limitY);
+            } else if (std::strcmp(def.name, "calcMask") == 0 && maskLimit >= 0) {
+                initial = CResourceValue(maskLimit, 0, maskLimit, def.hint);
+            } else if (const char* const* choices = ChoicesOf(ref.type, def.name); choices != nullptr) {
+                initial = CResourceValue(choices[0], choices, def.hint, true);
             } else if (def.hint != CResourceValue::HINT_NONE) {
                 initial.SetHint(def.hint);
             }
@@ -563,4 +633,17 @@ RESULT AddMFuncRectNodes(VEXO::CServerResource* node, const MFuncNodeRef& ref) {
     }
     rect->Close();
     return result;
+}
+
+RESULT OpenMFuncImageNode(CSystemImageContainer* container, SYSIMG_TYPE_T imageType, const char* folder,
+                          unsigned id, VEXO::OpenedNode& node) {
+    CSystemImagePart* part =
+        container != nullptr ? container->GetSystemImagePart(imageType, SYSIMG_MEASURE_DATA) : nullptr;
+    VEXO::CServerResource* partNode = part != nullptr ? part->GetPartNode() : nullptr;
+    if (partNode == nullptr) {
+        return VEXO::ERR_NOT_FOUND;
+    }
+    VEXO::CResourcePath path(folder);
+    path.Append(VEXO::CResourcePath(id));
+    return partNode->OpenChild(path, node.out());
 }

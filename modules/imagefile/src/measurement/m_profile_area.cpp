@@ -46,18 +46,7 @@ bool CMProfileArea::GetMxMnAbsPos(MFRidEnum id, std::uint32_t& index) const {
 }
 
 void CMProfileArea::SetProfileDefaults() {
-    const std::uint16_t valid = GetValidCalcMask();
-    CMeasureFunc::SetCalcMask(static_cast<std::uint16_t>((valid & ~(1u << MFR_RAW)) | 0x4002));
-    if ((valid & (1u << MFR_MAX)) != 0) {
-        SetPrioFunc(MFR_MAX);
-    } else if ((valid & (1u << MFR_ISO)) != 0) {
-        SetPrioFunc(MFR_ISO);
-    }
-    VEXO::MAreaResults& res = mStats.Results();
-    res.valueState = res.maxState = res.minState = res.avgState = res.sdevState = res.medianState = 0;
-    res.sdevTemp.SetIsDiff(true);
-    res.rawPresent = false;
-    res.dimFlags = 0;
+    SetAreaDefaults(static_cast<std::uint16_t>(DefaultCalcMask() | 0x4002));
 }
 
 RESULT CMProfileArea::ResizeProfile(std::size_t n, bool keep) {

@@ -177,19 +177,4 @@ bool PixelSize(const CMeasureFunc& func, const CBasicImageData* image, double& s
     return true;
 }
 
-void DefaultSettings(CMeasureFunc& func, VEXO::MAreaResults& results) {
-    const std::uint16_t valid = func.GetValidCalcMask();
-    if ((valid & (1u << MFR_MAX)) != 0) {
-        func.SetPrioFunc(MFR_MAX);
-    } else if ((valid & (1u << MFR_ISO)) != 0) {
-        func.SetPrioFunc(MFR_ISO);
-    }
-    func.CMeasureFunc::SetCalcMask(static_cast<std::uint16_t>(valid & ~(1u << MFR_RAW)));
-    results.maxState = results.minState = results.avgState = results.sdevState = results.medianState =
-        results.isoState = 0;
-    results.sdevTemp.SetIsDiff(true);
-    results.rawPresent = false;
-    results.dimFlags = 0;
-}
-
 }  // namespace round_shape

@@ -78,10 +78,6 @@ void CountRows(VEXO::CAreaFreqTable& table, const unsigned short* pixels, const 
     });
 }
 
-// The default settings after CMeasureFunc::SetDefault: the maximum (else the coverage) first, every allowed
-// result but the raw value, and no result states.
-void DefaultSettings(CMeasureFunc& func, VEXO::MAreaResults& results);
-
 // The common definition nodes of both shapes, in creation order.
 inline constexpr const char* kDefNodeNames[] = {
     "active", "rawActive", "emissivity",  "objectDistance", "ambTemp",       "parMask", "calcMask",

@@ -78,8 +78,27 @@ public:
     MFR_RES_STATE_T GetResult(MFRidEnum id, double& value, bool kelvin) const override;
     MFR_RES_STATE_T GetResult(MFRidEnum id, VEXO::CTemperature& value) const override;
     bool GetMxMnPos(MFRidEnum id, int& x, int& y) const override;
+    // Publishes the results into the nodes the shape holds (a missing node is skipped); notify false stores
+    // them without calling subscribers. Write failures are not reported: answers 0.
     VEXO::RESULT CommitResult(bool notify) override;
+    // Marks every held state node "U" without calling its subscribers; values stay.
     VEXO::RESULT CommitInactive() override;
+    // Rebinds the held nodes to the children of "<type name>.<id>" below the image's measurement part; the
+    // failure to open that node is answered and the handles are kept.
+    VEXO::RESULT SysimgTypeChanged() override;
+    // Moves the node references in preparation of a copy: a handle that differs from other's closes its
+    // node and opens other's.
+    void PassResources(const CMeasureFunc* other) override;
+
+    // Binds the function (CMeasureFunc::InitFunc) and resets every result: zeros, 0 K, state 0; the
+    // reference result becomes the median.
+    VEXO::RESULT InitFunc(MFUNC_TYPE_T type, VEXO::CServerResource** node, CSystemImageContainer* container,
+                          SYSIMG_TYPE_T imageType, IMeasureRecord* record, unsigned id);
+
+    // The average's state from the minimum's and the maximum's.
+    static MFR_RES_STATE_T DoCombineMinMaxResstates(MFR_RES_STATE_T minState, MFR_RES_STATE_T maxState) {
+        return static_cast<MFR_RES_STATE_T>(VEXO::CMAreaStats::CombineMinMaxStates(minState, maxState));
+    }
 
     // The raw values isotherm 1 of functions covers; none found: the whole range.
     static VEXO::AreaIsoBand IsoBand(const CMarkerBaseList* functions);
@@ -113,7 +132,16 @@ protected:
     // Takes the ended walk of table (the function's local object parameters installed) and clears its
     // counts for the next walk.
     void EvalWalk(VEXO::CAreaFreqTable& table, VEXO::CMeasureConv* conv, const CMarkerBaseList* functions);
+    // The area part of a shape's CopyContent: CopyFunc (which passes the node references), then the
+    // statistics, the in-image flag and the node handles.
     void CopyArea(const CMArea& other);
+    // The area shapes' defaults: calcMask, then the maximum (else the isotherm coverage) as the priority
+    // result (after the mask, which the priority must be part of), every result state unknown.
+    void SetAreaDefaults(std::uint16_t calcMask);
+    // Every valid result but the raw value.
+    std::uint16_t DefaultCalcMask() const {
+        return static_cast<std::uint16_t>(GetValidCalcMask() & ~(1u << MFR_RAW));
+    }
     VEXO::AreaQueryContext QueryContext() const;
 
     VEXO::CMAreaStats mStats;

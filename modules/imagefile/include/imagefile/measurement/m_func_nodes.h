@@ -11,6 +11,7 @@
 
 namespace VEXO {
 class CServerResource;
+class OpenedNode;
 }  // namespace VEXO
 
 class CMeasureFunc;
@@ -34,11 +35,16 @@ struct MFuncNodeRef {
     CMeasureFunc* Find() const;
 };
 
+// "calcMask" limit of AddMFuncDefNodes: the one the function's type is known to have (spot, box), else none.
+inline constexpr int kMFuncTypeCalcMaskLimit = -1;
+
 // Adds the named definition nodes ("x", "y", "active", "calcMask", "label", ...; see the table in the
 // source) below node in the order given; an unknown name is skipped. The coordinate nodes carry the limits
-// given. Answers the first failure to add a node.
+// given, "calcMask" the limits 0..calcMaskLimit (the shape's valid mask), "prioRes" and "referenceType" the
+// names the shape type offers (the first one their initial text). Answers the first failure to add a node.
 VEXO::RESULT AddMFuncDefNodes(VEXO::CServerResource* node, const MFuncNodeRef& ref, const char* const* names,
-                              unsigned count, int limitX = 0, int limitY = 0);
+                              unsigned count, int limitX = 0, int limitY = 0,
+                              int calcMaskLimit = kMFuncTypeCalcMaskLimit);
 
 // Adds "preCalc", "finalCalc" and "commitResult". "preCalc" takes the path of a node whose binary value is
 // the raw pixel block; a block smaller than the frame (width x height x 2 bytes) is refused with
@@ -52,3 +58,8 @@ VEXO::RESULT AddMFuncControlNode(VEXO::CServerResource* node, const MFuncNodeRef
 VEXO::RESULT RunMFuncFinalCalc(const MFuncNodeRef& ref);
 // Adds the geometric shapes' "referenceTempDelta" and the "minRect" folder with "x1", "y1", "x2", "y2".
 VEXO::RESULT AddMFuncRectNodes(VEXO::CServerResource* node, const MFuncNodeRef& ref);
+
+// Opens the function node "<folder>.<id>" below the measurement part of the container's image of that type:
+// ERR_NOT_FOUND without that part, else the failure of opening the node.
+VEXO::RESULT OpenMFuncImageNode(CSystemImageContainer* container, SYSIMG_TYPE_T imageType, const char* folder,
+                                unsigned id, VEXO::OpenedNode& node);

@@ -36,6 +36,8 @@ public:
     virtual void MarkUpdated() = 0;
     // The valid grid: one byte per frame pixel, 0 leaving the pixel out; empty without a valid grid.
     virtual std::span<const std::uint8_t> GetGridMap() const { return {}; }
+    // Whether type-3 functions are ellipses (their folder is then "mellipse").
+    virtual bool GetUseEllipse() const { return false; }
 };
 
 class CMeasureRecordState : public IMeasureRecord {
@@ -61,8 +63,10 @@ public:
     CMarkerBaseList* GetMFuncList() override { return nullptr; }
     void MarkUpdated() override {}
     std::span<const std::uint8_t> GetGridMap() const override { return mGridMap; }
-    // Not owned; it must cover the frame.
+    // Not owned; a map shorter than the frame is not applied.
     void SetGridMap(std::span<const std::uint8_t> map) { mGridMap = map; }
+    bool GetUseEllipse() const override { return mUseEllipse; }
+    void SetUseEllipse(bool use) { mUseEllipse = use; }
 
 private:
     MFUNC_TYPE_T mRefType = MFUNC_NONE;
@@ -70,4 +74,5 @@ private:
     VEXO::CTemperature mRefDelta{0.0};
     VEXO::CVexoRect mFramebuf;
     std::span<const std::uint8_t> mGridMap;
+    bool mUseEllipse = false;
 };
