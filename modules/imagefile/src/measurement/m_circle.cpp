@@ -98,7 +98,8 @@ int CMCircle::PreCalc(CBasicImageData* image, VEXO::CMeasureConv* conv, const un
         return 2;
     }
     VEXO::CAreaFreqTable& table = VEXO::CAreaFreqTable::ForThisThread();
-    round_shape::CountRows(table, pixels, FrameRect(), [&](auto&& visit) {
+    const CVexoRect frame = FrameRect();
+    round_shape::CountRows(table, pixels, frame, UsableGrid(frame), [&](auto&& visit) {
         WalkRows(mGeom.rx, [&](int dy, int half) {
             int left = cx - half;
             int right = cx + half;

@@ -102,7 +102,8 @@ int CMEllipse::PreCalc(CBasicImageData* image, VEXO::CMeasureConv* conv, const u
         return 2;
     }
     VEXO::CAreaFreqTable& table = VEXO::CAreaFreqTable::ForThisThread();
-    round_shape::CountRows(table, pixels, FrameRect(), [&](auto&& visit) {
+    const CVexoRect frame = FrameRect();
+    round_shape::CountRows(table, pixels, frame, UsableGrid(frame), [&](auto&& visit) {
         WalkRows(mGeom.rx, mGeom.ry, [&](int i, int half) {
             int left = cx - half;
             int right = cx + half;

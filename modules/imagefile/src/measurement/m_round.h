@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include <imagefile/measurement/m_area_freq.h>
 #include <imagefile/measurement/m_area_stats.h>
@@ -64,16 +65,22 @@ inline bool ClipSpan(int& left, int& right, const VEXO::CVexoRect& readable) {
 }
 
 // Counts the pixels of rows into table: rows(visit) calls visit(row, left, right) for each clipped span in
-// visiting order. Offsets are taken in size_t from the frame's origin.
+// visiting order. Offsets are taken in size_t from the frame's origin. A grid (one byte per frame pixel,
+// covering the frame, or empty) leaves out the pixels whose byte is 0.
 template <class Rows>
 void CountRows(VEXO::CAreaFreqTable& table, const unsigned short* pixels, const VEXO::CVexoRect& frame,
-               Rows&& rows) {
+               std::span<const std::uint8_t> grid, Rows&& rows) {
     const auto stride = static_cast<std::size_t>(frame.Width());
     table.Begin();
     rows([&](int row, int left, int right) {
-        const unsigned short* line = pixels + static_cast<std::size_t>(row - frame.top) * stride;
+        const std::size_t start = static_cast<std::size_t>(row - frame.top) * stride;
+        const unsigned short* line = pixels + start;
+        const std::uint8_t* gridLine = grid.empty() ? nullptr : grid.data() + start;
         for (int x = left; x <= right; ++x) {
-            table.Count(line[x - frame.left], x, row);
+            const std::size_t column = static_cast<std::size_t>(x - frame.left);
+            if (gridLine == nullptr || gridLine[column] != 0) {
+                table.Count(line[column], x, row);
+            }
         }
     });
 }

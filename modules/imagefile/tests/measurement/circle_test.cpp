@@ -350,3 +350,33 @@ TEST_F(CircleTest, CopiesKeepTheirOwnDefaults) {
 }
 
 }  // namespace
+
+TEST_F(CircleTest, TheGridLeavesOutItsZeroPixelsOnlyWhenUsedAndWhole) {
+    CMeasureRecordState record;
+    CMCircle circle(folder, &images, SYSIMG_TYPE_FIRST, &record, 1, 20, 15, 5, basic);
+    Evaluate(circle);
+    const auto all = circle.Stats().Sums().n;
+    int maxX = -1, maxY = -1;
+    ASSERT_TRUE(circle.GetMxMnPos(MFR_MAXPOS, maxX, maxY));
+    std::vector<std::uint8_t> grid(static_cast<std::size_t>(kWidth) * kHeight, 1);
+    grid[static_cast<std::size_t>(maxY) * kWidth + maxX] = 0;
+    record.SetGridMap(grid);
+
+    struct Case {
+        bool uses;
+        std::size_t gridBytes;
+        bool leftOut;
+    };
+    const Case cases[] = {
+        {false, grid.size(), false}, {true, grid.size(), true}, {true, grid.size() - 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.uses) + " " + std::to_string(c.gridBytes));
+        record.SetGridMap({grid.data(), c.gridBytes});
+        circle.SetUsesGrid(c.uses);
+        Evaluate(circle);
+        EXPECT_EQ(circle.Stats().Sums().n, c.leftOut ? all - 1 : all);
+        int x = -1, y = -1;
+        ASSERT_TRUE(circle.GetMxMnPos(MFR_MAXPOS, x, y));
+        EXPECT_EQ(x == maxX && y == maxY, !c.leftOut);
+    }
+}
