@@ -18,8 +18,8 @@ if(TKV_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
 endif()
+# The host buffers take and fill OpenCV matrices (core); imgproc is a benchmark baseline only.
+find_package(OpenCV REQUIRED COMPONENTS core imgproc)
 if(TKV_BUILD_BENCHMARKS)
   find_package(benchmark REQUIRED)
-  # Baseline of the image colouriser's benchmark only; the library never links it.
-  find_package(OpenCV REQUIRED COMPONENTS core imgproc)
 endif()

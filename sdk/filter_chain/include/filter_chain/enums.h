@@ -15,23 +15,22 @@
 #include <morva/geometry.h>
 
 // X(name, value) lists; the enumerator names are the names printed and looked up.
-#define MORVA_FC_DEVICE_TYPE_(X)                                                             \
-    X(undefined, 0)                                                                          \
-    X(cpu, 1) X(gpuOpengl, 2) X(gpuOpencl, 4) X(cpuOpencl, 8) X(gpuCuda, 16) X(gpuMetal, 32) \
-        X(gpuVulkan, 64)
-#define MORVA_FC_PIXEL_TYPE_(X)                                                                      \
-    X(undefined, 0)                                                                                  \
-    X(u16c1, 1) X(u16c2, 2) X(u8c1, 4) X(u8c2, 8) X(u8c3, 16) X(u8c4, 32) X(f32c1, 64) X(f32c2, 128) \
-        X(f32c3, 256) X(f32c4, 512) X(s16c1, 1024) X(s32c1, 2048) X(f16c1, 4096) X(f64c1, 8192)
-#define MORVA_FC_DATA_TYPE_(X)                                                                        \
-    X(undefined, 0)                                                                                   \
-    X(qvz, 1) X(ir, 2) X(jpeg, 4) X(visual, 8) X(frameObject, 32) X(calibration, 64) X(colorLut, 128) \
-        X(parameters, 256) X(aiMetadata, 512)
+// clang-format off
+#define MORVA_FC_DEVICE_TYPE_(X) \
+    X(undefined, 0) X(cpu, 1) X(gpuOpengl, 2) X(gpuOpencl, 4) X(cpuOpencl, 8) X(gpuCuda, 16) \
+    X(gpuMetal, 32) X(gpuVulkan, 64)
+#define MORVA_FC_PIXEL_TYPE_(X) \
+    X(undefined, 0) X(u16c1, 1) X(u16c2, 2) X(u8c1, 4) X(u8c2, 8) X(u8c3, 16) X(u8c4, 32) X(f32c1, 64) \
+    X(f32c2, 128) X(f32c3, 256) X(f32c4, 512) X(s16c1, 1024) X(s32c1, 2048) X(f16c1, 4096) \
+    X(f64c1, 8192)
+#define MORVA_FC_DATA_TYPE_(X) \
+    X(undefined, 0) X(qvz, 1) X(ir, 2) X(jpeg, 4) X(visual, 8) X(frameObject, 32) X(calibration, 64) \
+    X(colorLut, 128) X(parameters, 256) X(aiMetadata, 512)
 #define MORVA_FC_FILTER_TYPE_(X) \
     X(undefined, 0) X(source, 1) X(sink, 2) X(transform, 3) X(composite, 4) X(pipeline, 5)
 #define MORVA_FC_INTERPOLATION_TYPE_(X) \
-    X(undefined, 0)                     \
-    X(nearestNeighbor, 1) X(bilinear, 2) X(bicubic, 3) X(lanczos, 4) X(antialiasing, 5) X(boxFilter, 6)
+    X(undefined, 0) X(nearestNeighbor, 1) X(bilinear, 2) X(bicubic, 3) X(lanczos, 4) X(antialiasing, 5) \
+    X(boxFilter, 6)
 #define MORVA_FC_FILTER_PROFILE_(X) X(standard, 0) X(fast, 1) X(good, 2) X(superFast, 3) X(highQuality, 4)
 #define MORVA_FC_ROW_COLUMN_DENOISE_TYPE_(X) X(none, 0) X(row, 1) X(column, 2) X(both, 3)
 #define MORVA_FC_PROJECTIVE_TRANSFORMATION_TYPE_(X) X(euclidian, 0) X(similarity, 1) X(affine, 2)
@@ -54,54 +53,46 @@
 #define MORVA_FC_ROW_COL_SUM_MODE_(X) X(sumCols, 0) X(sumRows, 1)
 #define MORVA_FC_SWITCH_TYPE_(X) X(input1, 0) X(input2, 1)
 #define MORVA_FC_THRESHOLD_TYPES_(X) X(truncate, 0) X(binary, 1)
-#define MORVA_FC_THRESHOLD_MODE_(X)                                                               \
-    X(undefined, 0)                                                                               \
-    X(equalTo, 1) X(greaterThan, 2) X(equalOrGreaterThan, 3) X(lessThan, 4) X(equalOrLessThan, 5) \
-        X(lessThanGreaterThan, 6) X(equalAndLessThanEqualAndGreaterThan, 7)
+#define MORVA_FC_THRESHOLD_MODE_(X) \
+    X(undefined, 0) X(equalTo, 1) X(greaterThan, 2) X(equalOrGreaterThan, 3) X(lessThan, 4) \
+    X(equalOrLessThan, 5) X(lessThanGreaterThan, 6) X(equalAndLessThanEqualAndGreaterThan, 7)
 #define MORVA_FC_IMAGE_FILE_FORMAT_(X) X(matlab, 0) X(tiff, 1) X(png, 2) X(mio, 3) X(jpeg, 4)
 #define MORVA_FC_BACK_PROJECTION_MODE_(X) X(none, 0) X(standard, 1) X(sharp, 2) X(megaSharp, 3)
-#define MORVA_FC_IBP_KERNEL_TYPE_(X)                                                                    \
-    X(undefined, 0)                                                                                     \
-    X(psfCustom, 1) X(psfDefault5x5, 2) X(psfDefault7x7, 3) X(psfWenkMira5x5, 4) X(psfWenkMira7x7, 5)   \
-        X(psf17um95Aperture9x9, 6) X(psf17um75Aperture9x9, 7) X(psf17um55Aperture9x9, 8)                \
-            X(psf17um35Aperture9x9, 9) X(psf17um15Aperture9x9, 10) X(psf12um95Aperture9x9, 11)          \
-                X(psf12um75Aperture9x9, 12) X(psf12um62Aperture9x9, 13) X(psf12um55Aperture9x9, 14)     \
-                    X(psf12um35Aperture9x9, 15) X(psf12um15Aperture9x9, 16) X(psf12um75Aperture7x7, 17) \
-                        X(psf17um75Aperture7x7, 18) X(psf12um62Aperture7x7, 19) X(psf17um62Aperture7x7, 20)
+#define MORVA_FC_IBP_KERNEL_TYPE_(X) \
+    X(undefined, 0) X(psfCustom, 1) X(psfDefault5x5, 2) X(psfDefault7x7, 3) X(psfWenkMira5x5, 4) \
+    X(psfWenkMira7x7, 5) X(psf17um95Aperture9x9, 6) X(psf17um75Aperture9x9, 7) \
+    X(psf17um55Aperture9x9, 8) X(psf17um35Aperture9x9, 9) X(psf17um15Aperture9x9, 10) \
+    X(psf12um95Aperture9x9, 11) X(psf12um75Aperture9x9, 12) X(psf12um62Aperture9x9, 13) \
+    X(psf12um55Aperture9x9, 14) X(psf12um35Aperture9x9, 15) X(psf12um15Aperture9x9, 16) \
+    X(psf12um75Aperture7x7, 17) X(psf17um75Aperture7x7, 18) X(psf12um62Aperture7x7, 19) \
+    X(psf17um62Aperture7x7, 20)
 #define MORVA_FC_GAUSS_FILTERING_MODE_(X) X(separable, 0) X(deriche, 1)
 
-#define MORVA_COLOR_SPACE_TYPE_(X)                                                                           \
-    X(undefined, 0)                                                                                          \
-    X(ycbcr601, 1) X(ycbcrJfif, 2) X(rgb, 3) X(rgba, 4) X(bgr, 5) X(bgra, 6) X(hsv, 7) X(gray, 8) X(yuy2, 9) \
-        X(uyvy, 10) X(yuvI420, 11) X(yv12, 12) X(nv12, 13)
-#define MORVA_COLOR_DISTRIBUTION_(X)                                                            \
-    X(temperatureLinear, 0)                                                                     \
-    X(histogramEqualization, 1) X(signalLinear, 2) X(plateauHistogramEqualization, 3) X(dde, 4) \
-        X(entropy, 5) X(ade, 6) X(jtb, 7) X(lce, 8)
-#define MORVA_CONVERSION_TYPE_(X)                                                                           \
-    X(undefined, 0)                                                                                         \
-    X(ycbcrJfifToBgra, 1) X(ycbcr601ToBgra, 2) X(rgbToBgra, 3) X(rgbToRgba, 4) X(ycbcrJfifToRgb, 5)         \
-        X(ycbcr601ToRgb, 6) X(ycbcrJfifToBgr, 7) X(ycbcr601ToBgr, 8) X(ycbcrJfifToRgba, 9) X(               \
-            ycbcr601ToRgba, 10) X(ycbcrInterleavedToYcbcr, 11) X(ycbcrJfifToHsv, 12) X(hsvToYcbcrJfif, 13)  \
-            X(ycbcrToPlanar420, 14) X(ycbcrToPlanar420AndInterleavedNv12, 15) X(ycbcrToInterleavedNv12, 16) \
-                X(ycbcrToInterleavedNv16, 17) X(ushortToFloat, 18) X(floatToUshort, 19) X(halfToFloat, 20)  \
-                    X(floatToHalf, 21) X(ucharToFloat, 22) X(floatToUchar, 23) X(bgraToRgb, 24)             \
-                        X(rgbaToRgb, 25) X(rgbaToBgr, 26) X(bgraToBgr, 27) X(bgrToBgra, 28)                 \
-                            X(rgbToYcbcrJfif, 29) X(bgrToYcbcrJfif, 30) X(rgbaToYcbcrJfif, 31)              \
-                                X(bgraToYcbcrJfif, 32) X(rgbToHsv, 33) X(bgrToHsv, 34) X(hsvToRgb, 35)      \
-                                    X(hsvToBgr, 36) X(ycbcrToInterleavedNv12AndNv16, 37) X(bgraToRgba, 38)  \
-                                        X(rgbaToBgra, 39) X(yuy2ToBgr, 40) X(yuy2ToBgra, 41)                \
-                                            X(yuy2ToRgb, 42) X(yuy2ToRgba, 43) X(yuvI420ToBgr, 44)          \
-                                                X(yuvI420ToBgra, 45) X(yuvI420ToRgb, 46)                    \
-                                                    X(yuvI420ToRgba, 47) X(uyvyToBgr, 48) X(uyvyToBgra, 49) \
-                                                        X(uyvyToRgb, 50) X(uyvyToRgba, 51) X(rgbToBgr, 52)  \
-                                                            X(bgrToRgb, 53) X(yuvToYuy2, 54)
-#define MORVA_KERNEL_TYPE_(X)                                                                              \
-    X(undefined, 0)                                                                                        \
-    X(kernel3x3, 1) X(kernel1x3, 2) X(kernel3x1, 3) X(kernel5x5, 4) X(kernel1x5, 5) X(kernel5x1, 6)        \
-        X(kernel7x7, 7) X(kernel1x7, 8) X(kernel7x1, 9) X(kernel8x8, 10) X(kernel1x8, 11) X(kernel8x1, 12) \
-            X(kernel9x9, 13) X(kernel1x9, 14) X(kernel9x1, 15) X(kernel11x11, 16) X(kernel1x11, 17)        \
-                X(kernel11x1, 18) X(kernel15x15, 19) X(kernel1x15, 20) X(kernel15x1, 21)
+#define MORVA_COLOR_SPACE_TYPE_(X) \
+    X(undefined, 0) X(ycbcr601, 1) X(ycbcrJfif, 2) X(rgb, 3) X(rgba, 4) X(bgr, 5) X(bgra, 6) X(hsv, 7) \
+    X(gray, 8) X(yuy2, 9) X(uyvy, 10) X(yuvI420, 11) X(yv12, 12) X(nv12, 13)
+#define MORVA_COLOR_DISTRIBUTION_(X) \
+    X(temperatureLinear, 0) X(histogramEqualization, 1) X(signalLinear, 2) \
+    X(plateauHistogramEqualization, 3) X(dde, 4) X(entropy, 5) X(ade, 6) X(jtb, 7) X(lce, 8)
+#define MORVA_CONVERSION_TYPE_(X) \
+    X(undefined, 0) X(ycbcrJfifToBgra, 1) X(ycbcr601ToBgra, 2) X(rgbToBgra, 3) X(rgbToRgba, 4) \
+    X(ycbcrJfifToRgb, 5) X(ycbcr601ToRgb, 6) X(ycbcrJfifToBgr, 7) X(ycbcr601ToBgr, 8) \
+    X(ycbcrJfifToRgba, 9) X(ycbcr601ToRgba, 10) X(ycbcrInterleavedToYcbcr, 11) X(ycbcrJfifToHsv, 12) \
+    X(hsvToYcbcrJfif, 13) X(ycbcrToPlanar420, 14) X(ycbcrToPlanar420AndInterleavedNv12, 15) \
+    X(ycbcrToInterleavedNv12, 16) X(ycbcrToInterleavedNv16, 17) X(ushortToFloat, 18) \
+    X(floatToUshort, 19) X(halfToFloat, 20) X(floatToHalf, 21) X(ucharToFloat, 22) X(floatToUchar, 23) \
+    X(bgraToRgb, 24) X(rgbaToRgb, 25) X(rgbaToBgr, 26) X(bgraToBgr, 27) X(bgrToBgra, 28) \
+    X(rgbToYcbcrJfif, 29) X(bgrToYcbcrJfif, 30) X(rgbaToYcbcrJfif, 31) X(bgraToYcbcrJfif, 32) \
+    X(rgbToHsv, 33) X(bgrToHsv, 34) X(hsvToRgb, 35) X(hsvToBgr, 36) X(ycbcrToInterleavedNv12AndNv16, 37) \
+    X(bgraToRgba, 38) X(rgbaToBgra, 39) X(yuy2ToBgr, 40) X(yuy2ToBgra, 41) X(yuy2ToRgb, 42) \
+    X(yuy2ToRgba, 43) X(yuvI420ToBgr, 44) X(yuvI420ToBgra, 45) X(yuvI420ToRgb, 46) X(yuvI420ToRgba, 47) \
+    X(uyvyToBgr, 48) X(uyvyToBgra, 49) X(uyvyToRgb, 50) X(uyvyToRgba, 51) X(rgbToBgr, 52) \
+    X(bgrToRgb, 53) X(yuvToYuy2, 54)
+#define MORVA_KERNEL_TYPE_(X) \
+    X(undefined, 0) X(kernel3x3, 1) X(kernel1x3, 2) X(kernel3x1, 3) X(kernel5x5, 4) X(kernel1x5, 5) \
+    X(kernel5x1, 6) X(kernel7x7, 7) X(kernel1x7, 8) X(kernel7x1, 9) X(kernel8x8, 10) X(kernel1x8, 11) \
+    X(kernel8x1, 12) X(kernel9x9, 13) X(kernel1x9, 14) X(kernel9x1, 15) X(kernel11x11, 16) \
+    X(kernel1x11, 17) X(kernel11x1, 18) X(kernel15x15, 19) X(kernel1x15, 20) X(kernel15x1, 21)
 #define MORVA_PIXEL_REPLACEMENT_TYPE_(X) X(undefined, 0) X(neighborAverage, 1)
 #define MORVA_ARITHMETIC_OPERATION_TYPE_(X) \
     X(undefined, 0) X(addition, 1) X(multiplication, 2) X(division, 3) X(subtraction, 4)
@@ -112,6 +103,7 @@
 #define MORVA_LOGICAL_OPERATION_TYPE_(X) X(undefined, 0) X(andOp, 1) X(orOp, 2) X(xorOp, 3) X(notOp, 4)
 #define MORVA_HISTOGRAM_MODIFIER_(X) \
     X(squareRoot, 0) X(cubicRoot, 1) X(ln, 2) X(log10, 3) X(plateau, 4) X(none, 5)
+// clang-format on
 
 #define MORVA_ENUMERATOR_(name, value) name = value,
 
