@@ -20,8 +20,8 @@ if(TKV_BUILD_TESTS)
   # The measurement tests compare their line walks with OpenCV's; the library never links it.
   find_package(OpenCV REQUIRED COMPONENTS core imgproc)
 endif()
+# The host buffers take and fill OpenCV matrices (core); imgproc is a benchmark baseline only.
+find_package(OpenCV REQUIRED COMPONENTS core imgproc)
 if(TKV_BUILD_BENCHMARKS)
   find_package(benchmark REQUIRED)
-  # Baseline of the image colouriser's benchmark only; the library never links it.
-  find_package(OpenCV REQUIRED COMPONENTS core imgproc)
 endif()

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include <filter_chain/buffer.h>
+#include <filter_chain/cpu_buffer.h>
 #include <qvz/default_records.h>
 #include <qvz/qvz_builder.h>
 
@@ -16,24 +16,16 @@
 
 namespace {
 
-// Host pixels copied row by row, as a host buffer downloads.
-class HostPixels : public morva::filterChain::Buffer {
+// Host pixels presented by a host buffer without copying, downloaded row by row.
+class HostPixels : public morva::filterChain::CPUBuffer {
 public:
     HostPixels(int width, int height, int bytesPerPixel)
-        : Buffer(width, height),
-          bytesPerPixel_(bytesPerPixel),
-          pixels_(static_cast<std::size_t>(width) * height * bytesPerPixel, 0x42) {}
-
-    morva::Result<void> download(std::uint8_t* data, int stride, int width, int height) const override {
-        const std::size_t row = static_cast<std::size_t>(width) * bytesPerPixel_;
-        for (int y = 0; y < height; ++y) {
-            std::memcpy(data + static_cast<std::size_t>(y) * stride, pixels_.data() + y * row, row);
-        }
-        return {};
+        : pixels_(static_cast<std::size_t>(width) * height * bytesPerPixel, 0x42) {
+        attach(static_cast<const void*>(pixels_.data()), width * bytesPerPixel, width, height,
+               morva::filterChain::PixelType::u16c1);
     }
 
 private:
-    int bytesPerPixel_;
     std::vector<std::uint8_t> pixels_;
 };
 

@@ -12,29 +12,25 @@
 #include <cstring>
 #include <vector>
 
-#include <filter_chain/buffer.h>
+#include <filter_chain/cpu_buffer.h>
 #include <imagefile/image_buffer.h>
 #include <imagefile/qvz/qvz_fileformat.h>
 #include <imagefile/qvz/qvz_format.h>
 
 namespace {
 
-class FilledPixels : public morva::filterChain::Buffer {
+// Host pixels of one value, presented without copying.
+class FilledPixels : public morva::filterChain::CPUBuffer {
 public:
     FilledPixels(int width, int height, int bytesPerPixel, std::uint8_t value)
-        : Buffer(width, height), bytesPerPixel_(bytesPerPixel), value_(value) {}
-
-    morva::Result<void> download(std::uint8_t* data, int stride, int width, int height) const override {
-        for (int y = 0; y < height; ++y) {
-            std::memset(data + static_cast<std::size_t>(y) * stride, value_,
-                        static_cast<std::size_t>(width) * bytesPerPixel_);
-        }
-        return {};
+        : bytes_(static_cast<std::size_t>(width) * height * bytesPerPixel, value) {
+        attach(
+            static_cast<const void*>(bytes_.data()), width * bytesPerPixel, width, height,
+            bytesPerPixel == 3 ? morva::filterChain::PixelType::u8c3 : morva::filterChain::PixelType::u16c1);
     }
 
 private:
-    int bytesPerPixel_;
-    std::uint8_t value_;
+    std::vector<std::uint8_t> bytes_;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include <filter_chain/cpu_buffer.h>
 #include <imagefile/qvz/qvz_format.h>
 #include <qvz/default_records.h>
 
@@ -15,28 +16,26 @@
 namespace morva::qvz {
 namespace {
 
-// Host pixels of a fixed number of bytes each, numbered from a seed; copies one row of width pixels per
-// stride like a host buffer does.
-class TestBuffer : public filterChain::Buffer {
+// Host pixels of two (u16c1) or three (u8c3) bytes each, numbered from a seed, in packed rows the buffer
+// presents without copying; counts downloads and can be told to fail them.
+class TestBuffer : public filterChain::CPUBuffer {
 public:
-    TestBuffer(int width, int height, int bytesPerPixel, unsigned seed = 1)
-        : Buffer(width, height), bytesPerPixel_(bytesPerPixel) {
+    TestBuffer(int width, int height, int bytesPerPixel, unsigned seed = 1) {
         pixels_.resize(static_cast<std::size_t>(width) * height * bytesPerPixel);
         for (std::size_t i = 0; i < pixels_.size(); ++i) {
             pixels_[i] = static_cast<std::uint8_t>(i * 7 + seed);
         }
+        attach(static_cast<void*>(pixels_.data()), width * bytesPerPixel, width, height,
+               bytesPerPixel == 3 ? filterChain::PixelType::u8c3 : filterChain::PixelType::u16c1);
     }
 
+    using CPUBuffer::download;
     Result<void> download(std::uint8_t* data, int stride, int width, int height) const override {
         ++downloads;
         if (failure) {
             return failure;
         }
-        const std::size_t row = static_cast<std::size_t>(width) * bytesPerPixel_;
-        for (int y = 0; y < height; ++y) {
-            std::memcpy(data + static_cast<std::size_t>(y) * stride, pixels_.data() + y * row, row);
-        }
-        return {};
+        return CPUBuffer::download(data, stride, width, height);
     }
 
     const std::vector<std::uint8_t>& pixels() const { return pixels_; }
@@ -45,7 +44,6 @@ public:
     mutable int downloads = 0;
 
 private:
-    int bytesPerPixel_;
     std::vector<std::uint8_t> pixels_;
 };
 
