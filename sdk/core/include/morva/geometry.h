@@ -48,8 +48,8 @@ struct ValueRange {
     friend bool operator==(const ValueRange&, const ValueRange&) = default;
 };
 
-enum class RotationAngle : std::int32_t { degrees0 = 0, degrees90 = 1, degrees180 = 2, degrees270 = 3 };
-enum class FlipType : std::int32_t { none = 0, vertical = 1, horizontal = 2, verticalHorizontal = 3 };
+enum class RotationAngle : std::uint8_t { degrees0 = 0, degrees90 = 1, degrees180 = 2, degrees270 = 3 };
+enum class FlipType : std::uint8_t { none = 0, vertical = 1, horizontal = 2, verticalHorizontal = 3 };
 
 inline std::ostream& operator<<(std::ostream& out, const Size& v) {
     return out << "{width: " << v.width << ", height: " << v.height << "}";
