@@ -8,7 +8,7 @@
 
 #include <filter_chain/cpu_buffer.h>
 #include <filter_chain/cpu_buffer_view.h>
-#include <filter_chain/errc.h>
+#include <filter_chain/filter_result.h>
 #include <morva/log.h>
 #include <morva/transform.h>
 

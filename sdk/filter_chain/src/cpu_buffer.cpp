@@ -7,7 +7,7 @@
 
 #include <opencv2/core.hpp>
 
-#include <filter_chain/errc.h>
+#include <filter_chain/filter_result.h>
 #include <kernels/color_space_converter.h>
 #include <morva/format.h>
 #include <morva/log.h>

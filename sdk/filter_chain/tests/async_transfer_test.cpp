@@ -10,7 +10,7 @@
 #include <opencv2/core.hpp>
 
 #include <filter_chain/cpu_buffer.h>
-#include <filter_chain/errc.h>
+#include <filter_chain/filter_result.h>
 #include <morva/sync_wait.h>
 #include <morva/when_all.h>
 
