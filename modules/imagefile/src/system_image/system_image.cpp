@@ -9,6 +9,7 @@
 
 #include <imagefile/exif_data.h>
 #include <imagefile/image_buffer.h>
+#include <imagefile/measurement/measure_data.h>
 #include <imagefile/system_image/basic_image_data.h>
 #include <imagefile/system_image/sysimg_instr.h>
 #include <imagefile/system_image/system_image_container.h>
@@ -222,6 +223,15 @@ CBasicImageExtraInfo* CSystemImage::GetBasicImageExtraInfo() const {
 
 CUnknownData* CSystemImage::GetUnknownData() const {
     return static_cast<CUnknownData*>(GetPart(SYSIMG_UNKNOWN_DATA));
+}
+
+CMeasureData* CSystemImage::GetMeasureData() const {
+    return dynamic_cast<CMeasureData*>(GetPart(SYSIMG_MEASURE_DATA));
+}
+
+bool CSystemImage::GetMIsotherm(unsigned number, VEXO::ColorizerIsotherm& isotherm) const {
+    const CMeasureData* measure = GetMeasureData();
+    return measure != nullptr && measure->GetColorizerIsotherm(number, isotherm);
 }
 
 std::uint32_t CSystemImage::GetPartTag(SYSIMG_PART_NAME_T slot) const {

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include <imagefile/measurement/measure_data.h>
 #include <imagefile/system_image/alt_color_scheme_data.h>
 #include <imagefile/system_image/basic_image_data.h>
 #include <imagefile/system_image/distance_info_data.h>
@@ -170,6 +171,8 @@ std::unique_ptr<CSystemImagePart> MakePart(SYSIMG_PART_NAME_T slot) {
             return std::make_unique<CGpsData>();
         case SYSIMG_TEXT_COMMENT_DATA:
             return std::make_unique<CTextCommentData>();
+        case SYSIMG_MEASURE_DATA:
+            return std::make_unique<CMeasureData>();
         default:
             return std::make_unique<CUnsupportedPart>();
     }

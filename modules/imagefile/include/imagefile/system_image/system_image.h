@@ -31,6 +31,10 @@ class CServerResource;
 class CBasicImageData;
 class CBasicImageExtraInfo;
 class CUnknownData;
+class CMeasureData;
+namespace VEXO {
+struct ColorizerIsotherm;
+}
 
 class CSystemImage {
 public:
@@ -73,6 +77,9 @@ public:
     CBasicImageData* GetBasicImageData() const;
     CBasicImageExtraInfo* GetBasicImageExtraInfo() const;
     CUnknownData* GetUnknownData() const;
+    CMeasureData* GetMeasureData() const;
+    // Isotherm number 1 to 14 of the measurement part as the colouriser takes it; false when there is none.
+    bool GetMIsotherm(unsigned number, VEXO::ColorizerIsotherm& isotherm) const;
     // Puts part in the slot in place of the one there (unloaded and destroyed): for part classes built after
     // the image, and tests. part is already initialised on the slot's node. ERR_BAD_PARAMETER outside 0-31.
     VEXO::RESULT ReplacePart(SYSIMG_PART_NAME_T slot, std::unique_ptr<CSystemImagePart> part);

@@ -1,0 +1,338 @@
+// The measurement data part on a 320 x 240 image: the functions Init makes and where, lookups by type and
+// id, the tree nodes that find their function through the part, the transforms, push and pop, the grid,
+// the isotherms the colouriser reads, and an image file whose measurement record survives a round trip.
+
+#include <imagefile/measurement/measure_data.h>
+
+#include <cstring>
+#include <vector>
+
+#include <imagefile/geometric_info.h>
+#include <imagefile/image_buffer.h>
+#include <imagefile/measurement/m_box.h>
+#include <imagefile/measurement/m_circle.h>
+#include <imagefile/measurement/m_ellipse.h>
+#include <imagefile/measurement/m_isotherm.h>
+#include <imagefile/measurement/m_line.h>
+#include <imagefile/measurement/m_spot.h>
+#include <imagefile/radiometry/image_colorizer_source.h>
+#include <imagefile/records/basic_image_data.h>
+#include <imagefile/system_image/system_image_container.h>
+#include <vexo/opened_node.h>
+#include <vexo/server_resource.h>
+#include <vexo/server_resource_tree.h>
+
+#include "../qvz_test_support.h"
+#include "func_tree_support.h"
+
+#include <measure_geometry_fuzz.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using qvz_test::Bytes;
+
+constexpr std::uint16_t kWidth = 320;
+constexpr std::uint16_t kHeight = 240;
+
+std::unique_ptr<VEXO::CImageBuffer> ImageBuffer() {
+    auto source = qvz_test::NewBuffer();
+    qvz_test::AddTagged(*source, 32, 1, measure_fuzz::BasicRecord(kWidth, kHeight),
+                        records::kBasicImageDataRevision);
+    qvz_test::AddTagged(*source, 1, 1, qvz_test::PixelBlock(kWidth, kHeight));
+    return source;
+}
+
+// A recalled 320 x 240 image whose measurement part was made with the counts a test sets.
+class MeasureDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CMeasureData::ResetProcessSettings();
+        ASSERT_EQ(images.InitStandalone({}), VEXO::RES_OK);
+        auto source = ImageBuffer();
+        ASSERT_EQ(images.RecallBuffer(*source, SYSIMG_TYPE_FIRST, false), VEXO::RES_OK);
+        root = images.OpenTreeRoot();
+        folder = new VEXO::CServerResource("mdata", VEXO::CResource::RES_ENTRY, VEXO::CResource::RES_DEFAULT);
+        ASSERT_EQ(VEXO::AddChildAndOpen(root, folder), VEXO::RES_OK);
+    }
+    void TearDown() override {
+        folder->Close();
+        root->Close();
+        CMeasureData::ResetProcessSettings();
+    }
+    // Makes the image's measurement part anew with these counts and a 320 x 240 frame.
+    void MakePart(std::initializer_list<std::pair<MFUNC_TYPE_T, std::uint16_t>> counts,
+                  bool ellipse = false) {
+        CMeasureData::ResetProcessSettings();  // not the stand-alone set-up's counts
+        CMeasureData::SetUseEllipse(ellipse);
+        for (const auto& [type, count] : counts) {
+            CMeasureData::SetMFuncCount(type, count);
+        }
+        SYSIMG_FRAMEBUF_T frame;
+        frame.primaryRect = VEXO::CVexoRect(kWidth, kHeight);
+        auto made = std::make_unique<CMeasureData>();
+        part = made.get();
+        CSystemImage* image = images.GetCurrentSysimg();
+        ASSERT_EQ(made->Init(SYSIMG_MEASURE_DATA, folder, 0, frame, image, &images, SYSIMG_TYPE_FIRST),
+                  VEXO::RES_OK);
+        ASSERT_EQ(image->ReplacePart(SYSIMG_MEASURE_DATA, std::move(made)), VEXO::RES_OK);
+    }
+    void MakeDefaultPart() {
+        MakePart({{MFUNC_SPOT, 3},
+                  {MFUNC_BOX, 2},
+                  {MFUNC_CIRCLE, 1},
+                  {MFUNC_LINE, 1},
+                  {MFUNC_ISOTHERM, 2},
+                  {MFUNC_REFTEMP, 1},
+                  {MFUNC_DIFF, 1}});
+    }
+    std::vector<int> SpotPos(unsigned id) {
+        bool active = false;
+        int x = -1;
+        int y = -1;
+        CMSpot* spot = part->GetMSpot(id, active);
+        EXPECT_NE(spot, nullptr) << id;
+        if (spot != nullptr) {
+            spot->GetPos(x, y);
+        }
+        return {x, y};
+    }
+    std::vector<int> BoxPos(unsigned id) {
+        bool active = false;
+        int x = -1, y = -1, w = -1, h = -1;
+        if (CMBox* box = part->GetMBox(id, active); box != nullptr) {
+            box->GetPos(x, y, w, h);
+        }
+        return {x, y, w, h};
+    }
+
+    VEXO::CServerResourceTree tree;
+    CSystemImageContainer images{&tree};
+    VEXO::CServerResource* root = nullptr;
+    VEXO::CServerResource* folder = nullptr;
+    CMeasureData* part = nullptr;
+};
+
+TEST_F(MeasureDataTest, InitPlacesEveryFunctionBelowItsTypeFolder) {
+    MakeDefaultPart();
+    EXPECT_EQ(SpotPos(1), (std::vector<int>{160, 120}));
+    EXPECT_EQ(SpotPos(2), (std::vector<int>{96, 72}));
+    EXPECT_EQ(SpotPos(3), (std::vector<int>{224, 168}));
+    bool active = false;
+    ASSERT_NE(part->GetMSpot(1, active), nullptr);
+    EXPECT_TRUE(active);
+    part->GetMSpot(2, active);
+    EXPECT_FALSE(active);
+    EXPECT_EQ(BoxPos(1), (std::vector<int>{106, 80, 106, 80}));
+    EXPECT_EQ(BoxPos(2), (std::vector<int>{40, 30, 106, 80}));
+    int x = 0, y = 0, r = 0;
+    ASSERT_NE(part->GetMCircle(1, active), nullptr);
+    part->GetMCircle(1, active)->GetPos(x, y, r);
+    EXPECT_EQ((std::vector<int>{x, y, r}), (std::vector<int>{160, 120, 32}));
+    int x2 = 0, y2 = 0;
+    unsigned cursor = 0;
+    ASSERT_NE(part->GetMLine(1, active), nullptr);
+    part->GetMLine(1, active)->GetPos(x, y, x2, y2, cursor);
+    EXPECT_EQ((std::vector<int>{x, y, x2, y2}), (std::vector<int>{0, 120, 319, 120}));
+    EXPECT_NE(part->GetMIsotherm(2, active), nullptr);
+    EXPECT_NE(part->GetMRef(1, active), nullptr);
+    ASSERT_NE(part->GetMDiff(1, active), nullptr);
+    EXPECT_FALSE(active);
+    for (const char* type : {".mdata.spot.3", ".mdata.mbox.2", ".mdata.mcircle.1", ".mdata.mline.1",
+                             ".mdata.isotherm.2", ".mdata.reftemp.1", ".mdata.diff.1"}) {
+        VEXO::OpenedNode node;
+        EXPECT_EQ(tree.OpenResource(VEXO::CResourcePath(type), node.out()), VEXO::RES_OK) << type;
+    }
+    VEXO::OpenedNode none;
+    EXPECT_NE(tree.OpenResource(VEXO::CResourcePath(".mdata.mpolyline"), none.out()), VEXO::RES_OK);
+}
+
+TEST_F(MeasureDataTest, EllipsesTakeTheCircleSlot) {
+    MakePart({{MFUNC_CIRCLE, 1}}, true);
+    bool active = true;
+    bool flag = true;
+    EXPECT_EQ(part->GetMCircle(1, active), nullptr);  // the flag is written all the same
+    CMEllipse* ellipse = part->GetMEllipse(1, flag);
+    ASSERT_NE(ellipse, nullptr);
+    int x = 0, y = 0, rx = 0, ry = 0;
+    ellipse->GetPos(x, y, rx, ry);
+    EXPECT_EQ((std::vector<int>{x, y, rx, ry}), (std::vector<int>{160, 120, 32, 24}));
+    VEXO::OpenedNode node;
+    EXPECT_EQ(tree.OpenResource(VEXO::CResourcePath(".mdata.mellipse.1"), node.out()), VEXO::RES_OK);
+}
+
+TEST_F(MeasureDataTest, LookupsStayWithinTheCountsThePartMade) {
+    MakeDefaultPart();
+    struct Case {
+        unsigned type;
+        unsigned id;
+        bool found;
+    };
+    const Case cases[] = {{MFUNC_SPOT, 3, true}, {MFUNC_SPOT, 0, false},         {MFUNC_SPOT, 4, false},
+                          {MFUNC_BOX, 2, true},  {MFUNC_BOX, 0xFFFFFFFF, false}, {MFUNC_CURSOR, 1, false},
+                          {14, 1, false},        {0xFFFFFFFF, 1, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(part->GetMFunc(static_cast<MFUNC_TYPE_T>(c.type), c.id) != nullptr, c.found)
+            << c.type << "/" << c.id;
+    }
+    bool active = true;
+    EXPECT_EQ(part->GetMEllipse(1, active), nullptr);  // a circle: the flag stays
+    EXPECT_TRUE(active);
+    // A record never brings more functions than the part made.
+    EXPECT_TRUE(CMeasureData::AcceptsCount(MFUNC_SPOT, 3));
+    EXPECT_FALSE(CMeasureData::AcceptsCount(MFUNC_SPOT, 4));
+    EXPECT_FALSE(CMeasureData::AcceptsCount(14, 0));
+    CMeasureData::SetMFuncCount(MFUNC_SPOT, 2);  // counts never shrink
+    EXPECT_EQ(CMeasureData::GetMFuncCount(MFUNC_SPOT), 3);
+}
+
+TEST_F(MeasureDataTest, TreeNodesFindTheFunctionsThroughThePart) {
+    MakeDefaultPart();
+    ASSERT_EQ(func_tree::Write(tree, ".mdata.spot.2.x", VEXO::CResourceValue(50)), VEXO::RES_OK);
+    EXPECT_EQ(SpotPos(2)[0], 50);
+    EXPECT_EQ(func_tree::Read(tree, ".mdata.spot.3.y").GetInt(), 168);
+    EXPECT_EQ(func_tree::Read(tree, ".mdata.mbox.1.x").GetInt(), 106);
+    EXPECT_TRUE(func_tree::Read(tree, ".mdata.spot.1.active").GetBool());
+}
+
+TEST_F(MeasureDataTest, TransformsMoveEveryActiveFunctionAsTheShapeItselfWould) {
+    MakeDefaultPart();
+    bool active = false;
+    part->GetMBox(1, active)->SetActive(true);
+    const auto expectAfter = [&](auto transform, auto partTransform) {
+        auto spot = part->GetMSpot(1, active)->AllocCopy();
+        auto box = part->GetMBox(1, active)->AllocCopy();
+        const std::vector<int> idle = SpotPos(2);
+        transform(*spot);
+        transform(*box);
+        partTransform();
+        int x = 0, y = 0, w = 0, h = 0;
+        static_cast<CMSpot&>(*spot).GetPos(x, y);
+        EXPECT_EQ(SpotPos(1), (std::vector<int>{x, y}));
+        static_cast<CMBox&>(*box).GetPos(x, y, w, h);
+        EXPECT_EQ(BoxPos(1), (std::vector<int>{x, y, w, h}));
+        EXPECT_EQ(SpotPos(2), idle);  // inactive functions stay
+    };
+    expectAfter([](CMarkerBase& f) { f.SetFlip(1); }, [&] { EXPECT_EQ(part->SetFlip(1), VEXO::RES_OK); });
+    expectAfter([](CMarkerBase& f) { f.SetRescaleFactor(0.5, 2, 3); },
+                [&] { EXPECT_EQ(part->SetRescaleFactor(SYSIMG_PIXEL_DATA, 0.5, 2, 3), VEXO::RES_OK); });
+    const std::vector<int> before = SpotPos(1);
+    EXPECT_EQ(part->SetRescaleFactor(SYSIMG_BASIC_IMAGE_DATA, 0.5, 0, 0), VEXO::RES_OK);
+    EXPECT_EQ(SpotPos(1), before);
+
+    EXPECT_EQ(part->SetRotate(180), VEXO::ERR_UNSUPPORTED);
+    EXPECT_EQ(part->GetFramebufRect(), VEXO::CVexoRect(kWidth, kHeight));
+    EXPECT_EQ(part->SetRotate(90), VEXO::RES_OK);
+    VEXO::CVexoRect turned;
+    turned.Set(0, 0, kHeight - 1, kWidth - 1);
+    EXPECT_EQ(part->GetFramebufRect(), turned);
+}
+
+TEST_F(MeasureDataTest, CropMovesIntoTheWindowAndDropsWhatLeavesIt) {
+    MakeDefaultPart();
+    bool active = false;
+    CMSpot* inside = part->GetMSpot(1, active);
+    CMSpot* outside = part->GetMSpot(2, active);
+    outside->SetActive(true);
+    ASSERT_EQ(outside->SetPos(10, 10), VEXO::RES_OK);
+    // 96 + 80 + 160 > 320: refused before anything moves.
+    EXPECT_EQ(part->SetCrop(2.0, 2.0, 0.3, 0.0), VEXO::ERR_BAD_DATA);
+    EXPECT_EQ(part->SetCrop(0.0, 2.0, 0.0, 0.0), VEXO::ERR_BAD_DATA);
+    EXPECT_EQ(SpotPos(1), (std::vector<int>{160, 120}));
+    ASSERT_EQ(part->SetCrop(2.0, 2.0, 0.0, 0.0), VEXO::RES_OK);
+    EXPECT_EQ(SpotPos(1), (std::vector<int>{80, 60}));  // window from (80, 60), 160 x 120
+    EXPECT_TRUE(inside->IsActive());
+    EXPECT_FALSE(outside->IsActive());
+}
+
+TEST_F(MeasureDataTest, PopBringsBackThePushedFunctionsWithTheirNodes) {
+    MakeDefaultPart();
+    EXPECT_EQ(part->Pop(), VEXO::ERR_WRONG_STATE);
+    ASSERT_EQ(part->SetReferenceFunc(MFUNC_SPOT, 1), VEXO::RES_OK);
+    ASSERT_EQ(part->Push(), VEXO::RES_OK);
+    bool active = false;
+    ASSERT_EQ(part->GetMSpot(1, active)->SetPos(5, 6), VEXO::RES_OK);
+    part->SetReferenceFunc(MFUNC_NONE, 0);
+    ASSERT_EQ(part->Pop(), VEXO::RES_OK);
+    EXPECT_EQ(SpotPos(1), (std::vector<int>{160, 120}));
+    MFUNC_TYPE_T type = MFUNC_NONE;
+    unsigned id = 0;
+    part->GetReferenceFunc(type, id);
+    EXPECT_EQ(type, MFUNC_SPOT);
+    EXPECT_EQ(func_tree::Read(tree, ".mdata.spot.1.x").GetInt(), 160);
+
+    part->SetReferenceTempDelta(VEXO::CTemperature(2.0));
+    ASSERT_EQ(part->SetInvalid(), VEXO::RES_OK);
+    EXPECT_FALSE(part->GetMSpot(1, active)->IsActive());
+    EXPECT_DOUBLE_EQ(static_cast<double>(part->GetReferenceTempDelta()), 0.0);
+}
+
+TEST_F(MeasureDataTest, GridMapsEachPixelToItsCell) {
+    MakeDefaultPart();
+    const std::uint8_t mask[] = {0x20};  // cell 5 only
+    ASSERT_EQ(part->SetGridDim(4, 2), VEXO::RES_OK);
+    EXPECT_FALSE(part->GridValid());
+    ASSERT_EQ(part->SetGridMask(mask, 1), VEXO::RES_OK);
+    ASSERT_TRUE(part->GridValid());
+    const std::span<const std::uint8_t> map = part->GetGridMap();
+    ASSERT_EQ(map.size(), std::size_t{kWidth} * kHeight);
+    // Bands of 80 x 120: (90, 140) lies in cell 4 * 1 + 1.
+    EXPECT_EQ(map[140 * kWidth + 90], 1);
+    EXPECT_EQ(map[140 * kWidth + 70], 0);
+    EXPECT_TRUE(part->GetGridMaskVal(1, 1));
+    EXPECT_FALSE(part->GetGridMaskVal(7, 7));         // beyond the mask
+    ASSERT_EQ(part->SetGridDim(4, 3), VEXO::RES_OK);  // needs two bytes
+    EXPECT_FALSE(part->GridValid());
+    EXPECT_TRUE(part->GetGridMap().empty());
+    EXPECT_EQ(part->SetGridMask(nullptr, 0), VEXO::ERR_BAD_DATA);
+    // More rows than the image has pixels down: no band to map.
+    const std::vector<std::uint8_t> wide(200, 0xFF);
+    ASSERT_EQ(part->SetGridDim(1, kHeight + 1), VEXO::RES_OK);
+    EXPECT_EQ(part->SetGridMask(wide.data(), static_cast<std::uint16_t>(wide.size())), VEXO::ERR_BAD_DATA);
+    EXPECT_FALSE(part->GridValid());
+}
+
+TEST_F(MeasureDataTest, ColorizerReadsTheIsotherms) {
+    MakeDefaultPart();
+    VEXO::ColorizerIsotherm iso;
+    ASSERT_TRUE(part->GetColorizerIsotherm(1, iso));
+    EXPECT_EQ(iso.type, MFISO_ABOVE);
+    bool active = false;
+    EXPECT_EQ(iso.active, part->GetMIsotherm(1, active)->IsActive());
+    EXPECT_FALSE(part->GetColorizerIsotherm(0, iso));
+    EXPECT_FALSE(part->GetColorizerIsotherm(3, iso));
+    EXPECT_TRUE(images.GetCurrentSysimg()->GetMIsotherm(1, iso));
+    EXPECT_FALSE(images.GetCurrentSysimg()->GetMIsotherm(3, iso));
+}
+
+TEST(MeasureDataFile, MeasurementRecordAndTheOtherPartsSurviveARoundTrip) {
+    CMeasureData::ResetProcessSettings();
+    VEXO::CServerResourceTree tree;
+    CSystemImageContainer images{&tree};
+    ASSERT_EQ(images.InitStandalone({}), VEXO::RES_OK);
+    ASSERT_NE(dynamic_cast<CMeasureData*>(images.GetSystemImagePart(SYSIMG_TYPE_FIRST, SYSIMG_MEASURE_DATA)),
+              nullptr);
+    auto source = ImageBuffer();
+    const Bytes record = qvz_test::Record(64, 7);
+    qvz_test::AddTagged(*source, 33, 1, record, 0x0105);
+    const Bytes file = qvz_test::WriteImage(*source, {.littleEndian = true});
+    auto read = qvz_test::NewBuffer();
+    ASSERT_EQ(read->ReadBuffer(file.data(), static_cast<unsigned>(file.size())), VEXO::RES_OK);
+    ASSERT_EQ(images.RecallBuffer(*read, SYSIMG_TYPE_FIRST, false), VEXO::RES_OK);
+    auto out = qvz_test::NewBuffer();
+    ASSERT_EQ(images.GetCurrentSysimg()->ExtractToBuffer(*out, EXTRACT_RADIOMETRIC, 0), VEXO::RES_OK);
+    bool measure = false;
+    bool basic = false;
+    bool pixels = false;
+    for (const auto& part : qvz_test::TaggedPartsOf(*out)) {
+        measure = measure || (part.tag == 33 && part.bytes == record);
+        basic = basic || part.tag == 32;
+        pixels = pixels || part.tag == 1;
+    }
+    EXPECT_TRUE(measure);
+    EXPECT_TRUE(basic);
+    EXPECT_TRUE(pixels);
+}
+
+}  // namespace
