@@ -1,5 +1,6 @@
 #include "measure_geometry_fuzz.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -44,21 +45,44 @@ std::vector<char> BasicRecord(std::uint16_t width, std::uint16_t height) {
     return bytes;
 }
 
+VEXO::RESULT RecallImage(CSystemImageContainer& images, std::uint16_t width, std::uint16_t height,
+                         const std::vector<std::uint16_t>& signals) {
+    const GEOMETRIC_INFO_T info = VEXO::MakeGeometricInfo(width, height, 2);
+    std::vector<char> block(static_cast<std::size_t>(VEXO::PixelBlockBytes(info)));
+    std::memcpy(block.data(), &info, sizeof info);
+    std::memcpy(block.data() + sizeof info, signals.data(),
+                std::min(signals.size() * 2, block.size() - sizeof info));
+    VEXO::CImageBuffer source(VEXO::CImageBuffer::READ_LOAD_PARTS | VEXO::CImageBuffer::READ_TAG_LIST);
+    source.SetFileMode(VEXO::CFileFormat::FILEFORMAT_QVZ);
+    const std::vector<char> record = BasicRecord(width, height);
+    source.AddPart(QVZ_TAG_BASIC_IMAGE_DATA, 1, record.data(), static_cast<unsigned>(record.size()),
+                   records::kBasicImageDataRevision, VEXO::CResourceValue::COPY_OWN);
+    source.AddPart(QVZ_TAG_IR_PIXELS, 1, block.data(), static_cast<unsigned>(block.size()), 100,
+                   VEXO::CResourceValue::COPY_OWN);
+    VEXO::CQVZfileFormat writer;
+    writer.SetWriteLittleEndian(true);
+    char* file = nullptr;
+    unsigned fileSize = 0;
+    VEXO::CImageBuffer read(VEXO::CImageBuffer::READ_LOAD_PARTS | VEXO::CImageBuffer::READ_TAG_LIST);
+    read.SetFileMode(VEXO::CFileFormat::FILEFORMAT_QVZ);
+    VEXO::RESULT result = images.InitStandalone({});
+    if (result == VEXO::RES_OK) {
+        result = writer.WriteFile(source, &file, fileSize);
+    }
+    if (result == VEXO::RES_OK) {
+        result = read.ReadBuffer(file, fileSize);
+    }
+    if (result == VEXO::RES_OK) {
+        result = images.RecallBuffer(read, SYSIMG_TYPE_FIRST, false);
+    }
+    delete[] file;
+    return result;
+}
+
 namespace {
 
 using VEXO::CResourceValue;
 using VEXO::CServerResource;
-
-std::vector<char> PixelBlock() {
-    const GEOMETRIC_INFO_T info = VEXO::MakeGeometricInfo(kImageWidth, kImageHeight, 2);
-    std::vector<char> bytes(static_cast<std::size_t>(VEXO::PixelBlockBytes(info)));
-    std::memcpy(bytes.data(), &info, sizeof info);
-    for (std::size_t i = 0; i < kImageWidth * kImageHeight; ++i) {
-        const auto signal = static_cast<std::uint16_t>(8000 + 13 * i);
-        std::memcpy(bytes.data() + sizeof info + 2 * i, &signal, 2);
-    }
-    return bytes;
-}
 
 CServerResource* AddEntry(CServerResource* parent, const char* name) {
     auto* node = new CServerResource(name, VEXO::CResource::RES_ENTRY, VEXO::CResource::RES_DEFAULT);
@@ -80,27 +104,13 @@ struct Image {
     CServerResource* mirrorY = nullptr;
 
     Image() {
-        VEXO::CImageBuffer source(VEXO::CImageBuffer::READ_LOAD_PARTS | VEXO::CImageBuffer::READ_TAG_LIST);
-        source.SetFileMode(VEXO::CFileFormat::FILEFORMAT_QVZ);
-        const std::vector<char> record = BasicRecord(kImageWidth, kImageHeight);
-        const std::vector<char> block = PixelBlock();
-        source.AddPart(QVZ_TAG_BASIC_IMAGE_DATA, 1, record.data(), static_cast<unsigned>(record.size()),
-                       records::kBasicImageDataRevision, CResourceValue::COPY_OWN);
-        source.AddPart(QVZ_TAG_IR_PIXELS, 1, block.data(), static_cast<unsigned>(block.size()), 100,
-                       CResourceValue::COPY_OWN);
-        VEXO::CQVZfileFormat writer;
-        writer.SetWriteLittleEndian(true);
-        char* file = nullptr;
-        unsigned fileSize = 0;
-        VEXO::CImageBuffer read(VEXO::CImageBuffer::READ_LOAD_PARTS | VEXO::CImageBuffer::READ_TAG_LIST);
-        read.SetFileMode(VEXO::CFileFormat::FILEFORMAT_QVZ);
-        if (images.InitStandalone({}) != VEXO::RES_OK ||
-            writer.WriteFile(source, &file, fileSize) != VEXO::RES_OK ||
-            read.ReadBuffer(file, fileSize) != VEXO::RES_OK ||
-            images.RecallBuffer(read, SYSIMG_TYPE_FIRST, false) != VEXO::RES_OK) {
+        std::vector<std::uint16_t> signals(kImageWidth * kImageHeight);
+        for (std::size_t i = 0; i < signals.size(); ++i) {
+            signals[i] = static_cast<std::uint16_t>(8000 + 13 * i);
+        }
+        if (RecallImage(images, kImageWidth, kImageHeight, signals) != VEXO::RES_OK) {
             std::abort();
         }
-        delete[] file;
         basic = images.GetBasicImageData(SYSIMG_TYPE_FIRST);
         CSystemImagePart* ir = images.GetCurrentSysimg()->GetPart(SYSIMG_PIXEL_DATA);
         if (basic == nullptr || ir == nullptr) {
@@ -129,49 +139,6 @@ struct Image {
 Image& TheImage() {
     static Image image;
     return image;
-}
-
-// Little-endian fields from the input; a read past the end leaves the reader exhausted.
-class Reader {
-public:
-    Reader(const std::uint8_t* data, std::size_t size) : mData(data), mSize(size) {}
-    bool Ok() const { return mOk; }
-    bool AtEnd() const { return mPos >= mSize; }
-    std::uint32_t Bits(std::size_t bytes) {
-        if (mSize - mPos < bytes) {
-            mOk = false;
-            mPos = mSize;
-            return 0;
-        }
-        std::uint32_t value = 0;
-        for (std::size_t i = 0; i < bytes; ++i) {
-            value |= static_cast<std::uint32_t>(mData[mPos + i]) << (8 * i);
-        }
-        mPos += bytes;
-        return value;
-    }
-    std::uint8_t U8() { return static_cast<std::uint8_t>(Bits(1)); }
-    std::uint16_t U16() { return static_cast<std::uint16_t>(Bits(2)); }
-    int I16() { return static_cast<std::int16_t>(Bits(2)); }
-    int I32() { return static_cast<std::int32_t>(Bits(4)); }
-    float F32() {
-        const std::uint32_t bits = Bits(4);
-        float value = 0;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-    }
-
-private:
-    const std::uint8_t* mData;
-    std::size_t mSize;
-    std::size_t mPos = 0;
-    bool mOk = true;
-};
-
-void Check(bool holds) {
-    if (!holds) {
-        std::abort();
-    }
 }
 
 // A refused position leaves the spot where it was; an accepted one lies in the frame.

@@ -6,7 +6,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
+
+#include <vexo/result_codes.h>
+
+class CSystemImageContainer;
 
 namespace measure_fuzz {
 
@@ -35,6 +41,56 @@ enum Op : std::uint8_t {
 // A basic-image-data record of a width x height image with 16-bit pixels, a plain radiometric calibration
 // and a valid area that leaves out the first column and the last row, so the frame and the valid area differ.
 std::vector<char> BasicRecord(std::uint16_t width, std::uint16_t height);
+
+// Writes a container of that record and a pixel block of signals (row by row) and recalls it as the first
+// image of images, after InitStandalone.
+VEXO::RESULT RecallImage(CSystemImageContainer& images, std::uint16_t width, std::uint16_t height,
+                         const std::vector<std::uint16_t>& signals);
+
+// Little-endian fields from the input; a read past the end leaves the reader exhausted.
+class Reader {
+public:
+    Reader(const std::uint8_t* data, std::size_t size) : mData(data), mSize(size) {}
+    bool Ok() const { return mOk; }
+    bool AtEnd() const { return mPos >= mSize; }
+    std::size_t Left() const { return mSize - mPos; }
+    std::uint32_t Bits(std::size_t bytes) {
+        if (mSize - mPos < bytes) {
+            mOk = false;
+            mPos = mSize;
+            return 0;
+        }
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < bytes; ++i) {
+            value |= static_cast<std::uint32_t>(mData[mPos + i]) << (8 * i);
+        }
+        mPos += bytes;
+        return value;
+    }
+    std::uint8_t U8() { return static_cast<std::uint8_t>(Bits(1)); }
+    std::uint16_t U16() { return static_cast<std::uint16_t>(Bits(2)); }
+    int I16() { return static_cast<std::int16_t>(Bits(2)); }
+    int I32() { return static_cast<std::int32_t>(Bits(4)); }
+    float F32() {
+        const std::uint32_t bits = Bits(4);
+        float value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+
+private:
+    const std::uint8_t* mData;
+    std::size_t mSize;
+    std::size_t mPos = 0;
+    bool mOk = true;
+};
+
+// Aborts, as a fuzz target's finding, when a guarantee does not hold.
+inline void Check(bool holds) {
+    if (!holds) {
+        std::abort();
+    }
+}
 
 int FuzzMeasureGeometry(const std::uint8_t* data, std::size_t size);
 

@@ -168,7 +168,13 @@ RESULT CMLine::SetCrop(const CVexoRect& crop) {
     if (!crop.Contains(bounds)) {
         return VEXO::ERR_BAD_OFFSET;
     }
-    const Geometry g{mX1 - crop.left, mY1 - crop.top, mX2 - crop.left, mY2 - crop.top, mCursor};
+    // A crop reaching far left or up puts the line beyond any frame: the offset is taken 64 bits wide.
+    const auto shifted = [](int c, int by) {
+        const std::int64_t v = static_cast<std::int64_t>(c) - by;
+        return v >= 0 && v <= std::numeric_limits<std::int32_t>::max() ? static_cast<int>(v) : -1;
+    };
+    const Geometry g{shifted(mX1, crop.left), shifted(mY1, crop.top), shifted(mX2, crop.left),
+                     shifted(mY2, crop.top), mCursor};
     const RESULT placed = Place(g, CVexoRect(crop.Width(), crop.Height()), false);
     return placed == VEXO::ERR_OUT_OF_RANGE ? VEXO::ERR_BAD_OFFSET : VEXO::RES_OK;
 }

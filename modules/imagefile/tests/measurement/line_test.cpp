@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <utility>
 #include <vector>
@@ -252,6 +253,10 @@ TEST_F(LineTest, TransformsKeepTheLineInTheFrame) {
     EXPECT_EQ(pos(), (std::vector<int>{1, 0, 6, 10}));
     crop.Set(2, 2, 5, 5);
     EXPECT_EQ(line.SetCrop(crop), VEXO::ERR_BAD_OFFSET);
+    // A crop from the far left would put the line beyond any frame.
+    crop.Set(std::numeric_limits<int>::min(), 0, 100, 100);
+    EXPECT_EQ(line.SetCrop(crop), VEXO::ERR_BAD_OFFSET);
+    EXPECT_EQ(pos(), (std::vector<int>{1, 0, 6, 10}));
     EXPECT_EQ(line.SetRescaleFactor(2.0, 1, 1), VEXO::RES_OK);
     EXPECT_EQ(pos(), (std::vector<int>{3, 1, 13, 21}));
     // Refused rescales leave the line alone.
