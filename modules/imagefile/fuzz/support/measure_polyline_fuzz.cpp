@@ -40,10 +40,10 @@ public:
         }
         return nullptr;
     }
-    const unsigned char* GetGridMap() const override { return grid.data(); }
+    std::span<const std::uint8_t> GetGridMap() const override { return grid; }
 
     CMeasureFunc* shapes[2] = {};
-    std::vector<unsigned char> grid;
+    std::vector<std::uint8_t> grid;
 };
 
 CServerResource* AddEntry(CServerResource* parent, const char* name) {
