@@ -18,6 +18,7 @@
 #include <vexo/server_resource_tree.h>
 
 #include "m_box_nodes.h"
+#include "m_held_nodes.h"
 
 using VEXO::CResourceValue;
 using VEXO::CVexoRect;
@@ -132,23 +133,11 @@ void CMBox::AddNodes(VEXO::CServerResource* node, const CBasicImageData* image) 
 }
 
 void CMBox::BindFreeFormNodes(VEXO::CResource* node) {
-    for (int i = 0; i < kFreeFormNodes; ++i) {
-        VEXO::CResource* child = nullptr;
-        if (node->OpenChild(VEXO::CResourcePath(kFreeFormNames[i]), &child) != VEXO::RES_OK) {
-            continue;
-        }
-        VEXO::CloseServerResource(mFreeFormNodes[i]);
-        mFreeFormNodes[i] = dynamic_cast<VEXO::CServerResource*>(child);
-        if (mFreeFormNodes[i] == nullptr) {
-            child->Close();
-        }
-    }
+    BindHeldNodes(node, kFreeFormNames, mFreeFormNodes);
 }
 
 void CMBox::CloseFreeFormNodes() {
-    for (VEXO::CServerResource*& node : mFreeFormNodes) {
-        VEXO::CloseServerResource(node);
-    }
+    CloseHeldNodes(mFreeFormNodes);
 }
 
 RESULT CMBox::Place(const CVexoRect& r, const CVexoRect& frame) {
@@ -456,37 +445,17 @@ VEXO::RESULT CMBox::SyncContent(const VEXO::CResourcePath& prefix) {
 }
 
 VEXO::RESULT CMBox::SysimgTypeChanged() {
-    CSystemImageContainer* container = GetContainer();
-    CSystemImagePart* part =
-        container != nullptr ? container->GetSystemImagePart(GetImageType(), SYSIMG_MEASURE_DATA) : nullptr;
-    VEXO::CServerResource* partNode = part != nullptr ? part->GetPartNode() : nullptr;
-    if (partNode == nullptr) {
-        return VEXO::ERR_NOT_FOUND;
+    if (const RESULT rebound = RebindHeldNodes(*this, kFreeFormNames, mFreeFormNodes);
+        rebound != VEXO::RES_OK) {
+        return rebound;
     }
-    VEXO::CResourcePath path(MFTypeToResName(MFUNC_BOX));
-    path.Append(VEXO::CResourcePath(Id()));
-    VEXO::OpenedNode node;
-    if (const RESULT opened = partNode->OpenChild(path, node.out()); opened != VEXO::RES_OK) {
-        return opened;
-    }
-    CloseFreeFormNodes();
-    BindFreeFormNodes(node.get());
     return CMArea::SysimgTypeChanged();
 }
 
 void CMBox::PassResources(const CMeasureFunc* other) {
     CMArea::PassResources(other);
-    const auto* box = dynamic_cast<const CMBox*>(other);
-    if (box == nullptr) {
-        return;
-    }
-    for (int i = 0; i < kFreeFormNodes; ++i) {
-        if (mFreeFormNodes[i] != box->mFreeFormNodes[i]) {
-            VEXO::CloseServerResource(mFreeFormNodes[i]);
-            if (box->mFreeFormNodes[i] != nullptr) {
-                CSystemImagePart::CheckedOpen(box->mFreeFormNodes[i]);
-            }
-        }
+    if (const auto* box = dynamic_cast<const CMBox*>(other); box != nullptr) {
+        PassHeldNodes(mFreeFormNodes, box->mFreeFormNodes);
     }
 }
 

@@ -18,6 +18,8 @@
 #include <vexo/server_resource.h>
 #include <vexo/server_resource_tree.h>
 
+#include "m_held_nodes.h"
+
 namespace {
 
 constexpr std::array<const char*, 9> kTypeNames = {"below",         "above",     "interval",
@@ -147,23 +149,11 @@ CMIsotherm::~CMIsotherm() {
 }
 
 void CMIsotherm::BindNodes(VEXO::CResource* node) {
-    for (int i = 0; i < kHeldNodes; ++i) {
-        VEXO::CResource* child = nullptr;
-        if (node->OpenChild(VEXO::CResourcePath(kHeldNames[i]), &child) != VEXO::RES_OK) {
-            continue;
-        }
-        VEXO::CloseServerResource(mNodes[i]);
-        mNodes[i] = dynamic_cast<VEXO::CServerResource*>(child);
-        if (mNodes[i] == nullptr) {
-            child->Close();
-        }
-    }
+    BindHeldNodes(node, kHeldNames, mNodes);
 }
 
 void CMIsotherm::CloseNodes() {
-    for (VEXO::CServerResource*& node : mNodes) {
-        VEXO::CloseServerResource(node);
-    }
+    CloseHeldNodes(mNodes);
 }
 
 void CMIsotherm::Announce(HeldNode which, const VEXO::CResourceValue& value) {
@@ -558,37 +548,13 @@ void CMIsotherm::CopyContent(const CMarkerBase* other) {
 
 void CMIsotherm::PassResources(const CMeasureFunc* other) {
     CMeasureFunc::PassResources(other);
-    const auto* iso = dynamic_cast<const CMIsotherm*>(other);
-    if (iso == nullptr) {
-        return;
-    }
-    for (int i = 0; i < kHeldNodes; ++i) {
-        if (mNodes[i] != iso->mNodes[i]) {
-            VEXO::CloseServerResource(mNodes[i]);
-            if (iso->mNodes[i] != nullptr) {
-                CSystemImagePart::CheckedOpen(iso->mNodes[i]);
-            }
-        }
+    if (const auto* iso = dynamic_cast<const CMIsotherm*>(other); iso != nullptr) {
+        PassHeldNodes(mNodes, iso->mNodes);
     }
 }
 
 VEXO::RESULT CMIsotherm::SysimgTypeChanged() {
-    CSystemImageContainer* container = GetContainer();
-    CSystemImagePart* part =
-        container != nullptr ? container->GetSystemImagePart(GetImageType(), SYSIMG_MEASURE_DATA) : nullptr;
-    VEXO::CServerResource* partNode = part != nullptr ? part->GetPartNode() : nullptr;
-    if (partNode == nullptr) {
-        return VEXO::ERR_NOT_FOUND;
-    }
-    VEXO::CResourcePath path(MFTypeToResName(MFUNC_ISOTHERM));
-    path.Append(VEXO::CResourcePath(Id()));
-    VEXO::OpenedNode node;
-    if (const VEXO::RESULT opened = partNode->OpenChild(path, node.out()); opened != VEXO::RES_OK) {
-        return opened;
-    }
-    CloseNodes();
-    BindNodes(node.get());
-    return VEXO::RES_OK;
+    return RebindHeldNodes(*this, kHeldNames, mNodes);
 }
 
 namespace {

@@ -1,7 +1,5 @@
 #include "m_own_nodes.h"
 
-#include <imagefile/system_image/system_image_container.h>
-#include <imagefile/system_image/system_image_part.h>
 #include <vexo/opened_node.h>
 #include <vexo/resource_path.h>
 #include <vexo/server_resource.h>
@@ -75,56 +73,6 @@ void WriteResult(VEXO::CServerResource* node, const CResourceValue& value, bool 
 RESULT AddPlainNode(VEXO::CServerResource* node, const char* name, const CResourceValue& initial,
                     unsigned attributes) {
     return VEXO::AddChild(node, new VEXO::CServerResource(name, initial, attributes));
-}
-
-void BindHeldNodes(VEXO::CResource* node, const char* const* names, VEXO::CServerResource** held, int count) {
-    for (int i = 0; i < count; ++i) {
-        VEXO::CResource* child = nullptr;
-        if (node->OpenChild(VEXO::CResourcePath(names[i]), &child) == VEXO::RES_OK) {
-            held[i] = dynamic_cast<VEXO::CServerResource*>(child);
-            if (held[i] == nullptr) {
-                child->Close();
-            }
-        }
-    }
-}
-
-void CloseHeldNodes(VEXO::CServerResource** held, int count) {
-    for (int i = 0; i < count; ++i) {
-        VEXO::CloseServerResource(held[i]);
-    }
-}
-
-void PassHeldNodes(VEXO::CServerResource** held, VEXO::CServerResource* const* other, int count) {
-    for (int i = 0; i < count; ++i) {
-        if (held[i] != other[i]) {
-            VEXO::CloseServerResource(held[i]);
-            if (other[i] != nullptr) {
-                CSystemImagePart::CheckedOpen(other[i]);
-            }
-        }
-    }
-}
-
-RESULT RebindHeldNodes(const CMeasureFunc& func, const char* const* names, VEXO::CServerResource** held,
-                       int count) {
-    CSystemImageContainer* container = func.GetContainer();
-    CSystemImagePart* part = container != nullptr
-                                 ? container->GetSystemImagePart(func.GetImageType(), SYSIMG_MEASURE_DATA)
-                                 : nullptr;
-    VEXO::CServerResource* partNode = part != nullptr ? part->GetPartNode() : nullptr;
-    if (partNode == nullptr) {
-        return VEXO::ERR_NOT_FOUND;
-    }
-    VEXO::CResourcePath path(CMeasureFunc::MFTypeToResName(func.GetFuncType()));
-    path.Append(VEXO::CResourcePath(func.Id()));
-    VEXO::OpenedNode node;
-    if (const RESULT opened = partNode->OpenChild(path, node.out()); opened != VEXO::RES_OK) {
-        return opened;
-    }
-    CloseHeldNodes(held, count);
-    BindHeldNodes(node.get(), names, held, count);
-    return VEXO::RES_OK;
 }
 
 bool OpenMirror(const CMeasureFunc& func, const VEXO::CResourcePath& prefix, VEXO::OpenedNode& mirror) {

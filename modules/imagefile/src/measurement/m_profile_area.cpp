@@ -13,6 +13,8 @@
 #include <vexo/resource_path.h>
 #include <vexo/server_resource.h>
 
+#include "m_held_nodes.h"
+
 using VEXO::CResourceValue;
 using VEXO::RESULT;
 
@@ -199,39 +201,18 @@ RESULT CMProfileArea::CommitInactive() {
 }
 
 RESULT CMProfileArea::SysimgTypeChanged() {
-    CSystemImageContainer* container = GetContainer();
-    CSystemImagePart* part =
-        container != nullptr ? container->GetSystemImagePart(GetImageType(), SYSIMG_MEASURE_DATA) : nullptr;
-    VEXO::CServerResource* partNode = part != nullptr ? part->GetPartNode() : nullptr;
-    if (partNode == nullptr) {
-        return VEXO::ERR_NOT_FOUND;
+    if (const RESULT rebound = RebindHeldNodes(*this, kProfileNames, mProfileNodes);
+        rebound != VEXO::RES_OK) {
+        return rebound;
     }
-    VEXO::CResourcePath path(MFTypeToResName(GetFuncType()));
-    path.Append(VEXO::CResourcePath(Id()));
-    VEXO::OpenedNode node;
-    if (const RESULT opened = partNode->OpenChild(path, node.out()); opened != VEXO::RES_OK) {
-        return opened;
-    }
-    CloseProfileNodes();
-    BindProfileNodes(node.get());
-    node.Close();
     CMArea::SysimgTypeChanged();
     return VEXO::RES_OK;
 }
 
 void CMProfileArea::PassResources(const CMeasureFunc* other) {
     CMArea::PassResources(other);
-    const auto* shape = dynamic_cast<const CMProfileArea*>(other);
-    if (shape == nullptr) {
-        return;
-    }
-    for (int i = 0; i < kProfileNodes; ++i) {
-        if (mProfileNodes[i] != shape->mProfileNodes[i]) {
-            VEXO::CloseServerResource(mProfileNodes[i]);
-            if (shape->mProfileNodes[i] != nullptr) {
-                CSystemImagePart::CheckedOpen(shape->mProfileNodes[i]);
-            }
-        }
+    if (const auto* shape = dynamic_cast<const CMProfileArea*>(other); shape != nullptr) {
+        PassHeldNodes(mProfileNodes, shape->mProfileNodes);
     }
 }
 
@@ -262,19 +243,9 @@ void CMProfileArea::AddArrayNodes(VEXO::CServerResource* node) {
 }
 
 void CMProfileArea::BindProfileNodes(VEXO::CResource* node) {
-    for (int i = 0; i < kProfileNodes; ++i) {
-        VEXO::CResource* child = nullptr;
-        if (node->OpenChild(VEXO::CResourcePath(kProfileNames[i]), &child) == VEXO::RES_OK) {
-            mProfileNodes[i] = dynamic_cast<VEXO::CServerResource*>(child);
-            if (mProfileNodes[i] == nullptr) {
-                child->Close();
-            }
-        }
-    }
+    BindHeldNodes(node, kProfileNames, mProfileNodes);
 }
 
 void CMProfileArea::CloseProfileNodes() {
-    for (VEXO::CServerResource*& node : mProfileNodes) {
-        VEXO::CloseServerResource(node);
-    }
+    CloseHeldNodes(mProfileNodes);
 }

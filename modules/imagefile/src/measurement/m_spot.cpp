@@ -14,6 +14,8 @@
 #include <vexo/server_resource.h>
 #include <vexo/server_resource_tree.h>
 
+#include "m_held_nodes.h"
+
 using VEXO::CResourceValue;
 using VEXO::CVexoRect;
 using VEXO::RESULT;
@@ -69,21 +71,11 @@ void CMSpot::AddNodes(VEXO::CServerResource* node) {
 }
 
 void CMSpot::BindNodes(VEXO::CResource* node) {
-    for (int i = 0; i < kResultNodes; ++i) {
-        VEXO::CResource* child = nullptr;
-        if (node->OpenChild(VEXO::CResourcePath(kResultNames[i]), &child) == VEXO::RES_OK) {
-            mNodes[i] = dynamic_cast<VEXO::CServerResource*>(child);
-            if (mNodes[i] == nullptr) {
-                child->Close();
-            }
-        }
-    }
+    BindHeldNodes(node, kResultNames, mNodes);
 }
 
 void CMSpot::CloseNodes() {
-    for (VEXO::CServerResource*& node : mNodes) {
-        VEXO::CloseServerResource(node);
-    }
+    CloseHeldNodes(mNodes);
 }
 
 VEXO::RESULT CMSpot::Place(int x, int y, const CVexoRect& rect) {
@@ -316,39 +308,13 @@ VEXO::RESULT CMSpot::SyncContent(const VEXO::CResourcePath& prefix) {
 }
 
 VEXO::RESULT CMSpot::SysimgTypeChanged() {
-    CSystemImageContainer* container = GetContainer();
-    CSystemImagePart* part =
-        container != nullptr ? container->GetSystemImagePart(GetImageType(), SYSIMG_MEASURE_DATA) : nullptr;
-    VEXO::CServerResource* partNode = part != nullptr ? part->GetPartNode() : nullptr;
-    if (partNode == nullptr) {
-        return VEXO::ERR_NOT_FOUND;
-    }
-    VEXO::CResourcePath path(MFTypeToResName(MFUNC_SPOT));
-    path.Append(VEXO::CResourcePath(Id()));
-    VEXO::OpenedNode node;
-    if (const RESULT opened = partNode->OpenChild(path, node.out()); opened != VEXO::RES_OK) {
-        return opened;
-    }
-    if (mNodes[kValueValid] != nullptr) {
-        CloseNodes();
-    }
-    BindNodes(node.get());
-    return VEXO::RES_OK;
+    return RebindHeldNodes(*this, kResultNames, mNodes);
 }
 
 void CMSpot::PassResources(const CMeasureFunc* other) {
     CMeasureFunc::PassResources(other);
-    const auto* spot = dynamic_cast<const CMSpot*>(other);
-    if (spot == nullptr) {
-        return;
-    }
-    for (int i = 0; i < kResultNodes; ++i) {
-        if (mNodes[i] != spot->mNodes[i]) {
-            VEXO::CloseServerResource(mNodes[i]);
-            if (spot->mNodes[i] != nullptr) {
-                CSystemImagePart::CheckedOpen(spot->mNodes[i]);
-            }
-        }
+    if (const auto* spot = dynamic_cast<const CMSpot*>(other); spot != nullptr) {
+        PassHeldNodes(mNodes, spot->mNodes);
     }
 }
 
