@@ -6,6 +6,7 @@
 #include <vexo/server_resource_tree.h>
 
 #include "../system_image/sysimg_lock.h"
+#include "m_func_access.h"
 
 using VEXO::CResourceValue;
 using VEXO::RESULT;
@@ -15,32 +16,22 @@ CResMFuncOwn::CResMFuncOwn(const char* name, const CResourceValue& initial, unsi
     : CResSysimgBase(name, initial, attributes), mRef(ref), mGet(std::move(get)), mSet(std::move(set)) {}
 
 RESULT CResMFuncOwn::GetImpl(CResourceValue& value) const {
-    const SysimgNodeLock lock(mRef.container, mRef.imageType, SysimgNodeLock::kRead,
-                              mRef.container != nullptr);
-    if (lock.Result() != VEXO::RES_OK) {
-        return lock.Result();
+    const MFuncAccess<> access(mRef, SysimgNodeLock::kRead);
+    if (access.Result() != VEXO::RES_OK) {
+        return access.Result();
     }
-    const CMeasureFunc* func = mRef.Find();
-    if (func == nullptr) {
-        return VEXO::ERR_NOT_FOUND;
-    }
-    return mGet ? mGet(*func, value) : CResSysimgBase::GetImpl(value);
+    return mGet ? mGet(*access.Func(), value) : CResSysimgBase::GetImpl(value);
 }
 
 RESULT CResMFuncOwn::SetImpl(CResourceValue& value, bool& changed) {
     changed = false;
     IMeasureRecord* record = mRef.Record();
     {
-        const SysimgNodeLock lock(mRef.container, mRef.imageType, SysimgNodeLock::kWrite,
-                                  mRef.container != nullptr);
-        if (lock.Result() != VEXO::RES_OK) {
-            return lock.Result();
+        const MFuncAccess<> access(mRef, SysimgNodeLock::kWrite);
+        if (access.Result() != VEXO::RES_OK) {
+            return access.Result();
         }
-        CMeasureFunc* func = mRef.Find();
-        if (func == nullptr) {
-            return VEXO::ERR_NOT_FOUND;
-        }
-        if (const RESULT set = mSet(*func, value); set != VEXO::RES_OK) {
+        if (const RESULT set = mSet(*access.Func(), value); set != VEXO::RES_OK) {
             return set;
         }
         if (record != nullptr) {
