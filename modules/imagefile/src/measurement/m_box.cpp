@@ -15,10 +15,10 @@
 #include <vexo/opened_node.h>
 #include <vexo/resource_path.h>
 #include <vexo/server_resource.h>
-#include <vexo/server_resource_tree.h>
 
 #include "m_box_nodes.h"
 #include "m_held_nodes.h"
+#include "m_mirror.h"
 
 using VEXO::CResourceValue;
 using VEXO::CVexoRect;
@@ -400,45 +400,25 @@ RESULT CMBox::SetDefault(const CBasicImageData* image) {
 }
 
 VEXO::RESULT CMBox::SyncContent(const VEXO::CResourcePath& prefix) {
-    VEXO::CServerResource* own = GetNode();
-    if (own == nullptr) {
+    if (GetNode() == nullptr) {
         return VEXO::RES_OK;
     }
-    VEXO::CServerResourceTree* tree = own->GetServerTree();
-    VEXO::CResourcePath path;
-    if (tree != nullptr && tree->GetAbsolutePath(own, path) == VEXO::RES_OK) {
-        path.Insert(prefix);
-        VEXO::OpenedNode mirror;
-        if (tree->OpenResource(path, mirror.out()) == VEXO::RES_OK) {
-            const auto read = [&mirror](const char* name, CResourceValue& value) {
-                VEXO::OpenedNode child;
-                return mirror->OpenChild(VEXO::CResourcePath(name), child.out()) == VEXO::RES_OK &&
-                       child->Get(value) == VEXO::RES_OK;
-            };
-            int pos[4] = {};
-            GetPos(pos[0], pos[1], pos[2], pos[3]);
-            const char* names[4] = {"x", "y", "width", "height"};
-            for (int i = 0; i < 4; ++i) {
-                CResourceValue value;
-                if (read(names[i], value)) {
-                    pos[i] = value.GetInt();
-                }
+    VEXO::OpenedNode mirror;
+    if (OpenMirror(*this, prefix, mirror)) {
+        static constexpr const char* kNames[] = {"x", "y", "width", "height"};
+        int pos[4] = {};
+        GetPos(pos[0], pos[1], pos[2], pos[3]);
+        ReadIntChildren(mirror.get(), kNames, pos);
+        ReadPrioRes(mirror.get(), *this);
+        // A file's geometry goes through the same checks as SetPos: outside the frame keeps the old one.
+        SetPos(pos[0], pos[1], pos[2], pos[3]);
+        if (CResourceValue packed; ReadChild(mirror.get(), "freeFormMask", packed)) {
+            char* bytes = nullptr;
+            unsigned size = 0;
+            if (packed.GetAsTransparent(&bytes, size, CResourceValue::COPY_OWN) == VEXO::RES_OK) {
+                SetFreeFormMask(reinterpret_cast<const unsigned char*>(bytes), size);
             }
-            if (CResourceValue prio; read("prioRes", prio)) {
-                if (const MFRidEnum id = ResNameToPrioRes(prio.GetAscii()); id != MFR_NONE) {
-                    SetPrioFunc(id);
-                }
-            }
-            // A file's geometry goes through the same checks as SetPos: outside the frame keeps the old one.
-            SetPos(pos[0], pos[1], pos[2], pos[3]);
-            if (CResourceValue packed; read("freeFormMask", packed)) {
-                char* bytes = nullptr;
-                unsigned size = 0;
-                if (packed.GetAsTransparent(&bytes, size, CResourceValue::COPY_OWN) == VEXO::RES_OK) {
-                    SetFreeFormMask(reinterpret_cast<const unsigned char*>(bytes), size);
-                }
-                delete[] bytes;
-            }
+            delete[] bytes;
         }
     }
     return CMeasureFunc::SyncContent(prefix);

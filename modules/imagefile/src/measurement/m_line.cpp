@@ -9,7 +9,7 @@
 #include <vexo/opened_node.h>
 #include <vexo/resource_path.h>
 #include <vexo/server_resource.h>
-#include <vexo/server_resource_tree.h>
+#include "m_mirror.h"
 #include "m_shape_nodes.h"
 
 using VEXO::CResourceValue;
@@ -239,38 +239,17 @@ RESULT CMLine::SetDefault(const CBasicImageData* image) {
 }
 
 RESULT CMLine::SyncContent(const VEXO::CResourcePath& prefix) {
-    VEXO::CServerResource* own = GetNode();
-    if (own == nullptr) {
+    if (GetNode() == nullptr) {
         return VEXO::RES_OK;
     }
-    VEXO::CServerResourceTree* tree = own->GetServerTree();
-    VEXO::CResourcePath path;
-    if (tree != nullptr && tree->GetAbsolutePath(own, path) == VEXO::RES_OK) {
-        path.Insert(prefix);
-        VEXO::OpenedNode mirror;
-        if (tree->OpenResource(path, mirror.out()) == VEXO::RES_OK) {
-            int pos[5] = {mX1, mY1, mX2, mY2, static_cast<int>(mCursor)};
-            const char* names[5] = {"x1", "y1", "x2", "y2", "curPos"};
-            for (int i = 0; i < 5; ++i) {
-                VEXO::OpenedNode child;
-                CResourceValue value;
-                if (mirror->OpenChild(VEXO::CResourcePath(names[i]), child.out()) == VEXO::RES_OK &&
-                    child->Get(value) == VEXO::RES_OK) {
-                    pos[i] = value.GetInt();
-                }
-            }
-            VEXO::OpenedNode prio;
-            CResourceValue name;
-            if (mirror->OpenChild(VEXO::CResourcePath("prioRes"), prio.out()) == VEXO::RES_OK &&
-                prio->Get(name) == VEXO::RES_OK) {
-                const MFRidEnum id = ResNameToPrioRes(name.GetAscii());
-                if (id != MFR_NONE) {
-                    SetPrioFunc(id);
-                }
-            }
-            // A file's geometry goes through the same checks as SetPos: a refused one keeps the old line.
-            SetPos(pos[0], pos[1], pos[2], pos[3], static_cast<unsigned>(pos[4]));
-        }
+    VEXO::OpenedNode mirror;
+    if (OpenMirror(*this, prefix, mirror)) {
+        static constexpr const char* kNames[] = {"x1", "y1", "x2", "y2", "curPos"};
+        int pos[] = {mX1, mY1, mX2, mY2, static_cast<int>(mCursor)};
+        ReadIntChildren(mirror.get(), kNames, pos);
+        ReadPrioRes(mirror.get(), *this);
+        // A file's geometry goes through the same checks as SetPos: a refused one keeps the old line.
+        SetPos(pos[0], pos[1], pos[2], pos[3], static_cast<unsigned>(pos[4]));
     }
     return CMeasureFunc::SyncContent(prefix);
 }

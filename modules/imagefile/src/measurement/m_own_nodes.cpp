@@ -3,7 +3,6 @@
 #include <vexo/opened_node.h>
 #include <vexo/resource_path.h>
 #include <vexo/server_resource.h>
-#include <vexo/server_resource_tree.h>
 
 #include "../system_image/sysimg_lock.h"
 #include "m_func_access.h"
@@ -64,21 +63,4 @@ void WriteResult(VEXO::CServerResource* node, const CResourceValue& value, bool 
 RESULT AddPlainNode(VEXO::CServerResource* node, const char* name, const CResourceValue& initial,
                     unsigned attributes) {
     return VEXO::AddChild(node, new VEXO::CServerResource(name, initial, attributes));
-}
-
-bool OpenMirror(const CMeasureFunc& func, const VEXO::CResourcePath& prefix, VEXO::OpenedNode& mirror) {
-    VEXO::CServerResource* own = func.GetNode();
-    VEXO::CServerResourceTree* tree = own != nullptr ? own->GetServerTree() : nullptr;
-    VEXO::CResourcePath path;
-    if (tree == nullptr || tree->GetAbsolutePath(own, path) != VEXO::RES_OK) {
-        return false;
-    }
-    path.Insert(prefix);
-    return tree->OpenResource(path, mirror.out()) == VEXO::RES_OK;
-}
-
-bool ReadChild(VEXO::CResource* node, const char* name, CResourceValue& value) {
-    VEXO::OpenedNode child;
-    return node->OpenChild(VEXO::CResourcePath(name), child.out()) == VEXO::RES_OK &&
-           child->Get(value) == VEXO::RES_OK;
 }

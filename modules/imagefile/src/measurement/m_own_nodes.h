@@ -56,8 +56,3 @@ void WriteResult(VEXO::CServerResource* node, const VEXO::CResourceValue& value,
 // Adds a plain bool node or folder below node.
 VEXO::RESULT AddPlainNode(VEXO::CServerResource* node, const char* name, const VEXO::CResourceValue& initial,
                           unsigned attributes);
-
-// Opens the mirror of the function's node: prefix + the node's absolute path. False without one.
-bool OpenMirror(const CMeasureFunc& func, const VEXO::CResourcePath& prefix, VEXO::OpenedNode& mirror);
-// Reads child name of node; false when it is missing or unreadable.
-bool ReadChild(VEXO::CResource* node, const char* name, VEXO::CResourceValue& value);

@@ -12,9 +12,9 @@
 #include <vexo/opened_node.h>
 #include <vexo/resource_path.h>
 #include <vexo/server_resource.h>
-#include <vexo/server_resource_tree.h>
 
 #include "m_held_nodes.h"
+#include "m_mirror.h"
 
 using VEXO::CResourceValue;
 using VEXO::CVexoRect;
@@ -280,29 +280,16 @@ VEXO::RESULT CMSpot::SetDefault(const CBasicImageData* image) {
 }
 
 VEXO::RESULT CMSpot::SyncContent(const VEXO::CResourcePath& prefix) {
-    VEXO::CServerResource* own = GetNode();
-    if (own == nullptr) {
+    if (GetNode() == nullptr) {
         return VEXO::RES_OK;
     }
-    VEXO::CServerResourceTree* tree = own->GetServerTree();
-    VEXO::CResourcePath path;
-    if (tree != nullptr && tree->GetAbsolutePath(own, path) == VEXO::RES_OK) {
-        path.Insert(prefix);
-        VEXO::OpenedNode mirror;
-        if (tree->OpenResource(path, mirror.out()) == VEXO::RES_OK) {
-            int xy[2] = {mX, mY};
-            const char* names[2] = {"x", "y"};
-            for (int i = 0; i < 2; ++i) {
-                VEXO::OpenedNode child;
-                CResourceValue value;
-                if (mirror->OpenChild(VEXO::CResourcePath(names[i]), child.out()) == VEXO::RES_OK &&
-                    child->Get(value) == VEXO::RES_OK && value.GetInt() != kKeep) {
-                    xy[i] = value.GetInt();
-                }
-            }
-            // A file's position goes through the same checks as SetPos: outside the frame keeps the old one.
-            SetPos(xy[0], xy[1]);
-        }
+    VEXO::OpenedNode mirror;
+    if (OpenMirror(*this, prefix, mirror)) {
+        static constexpr const char* kNames[] = {"x", "y"};
+        int xy[] = {mX, mY};
+        ReadIntChildren(mirror.get(), kNames, xy);
+        // A file's position goes through the same checks as SetPos: outside the frame keeps the old one.
+        SetPos(xy[0], xy[1]);
     }
     return CMeasureFunc::SyncContent(prefix);
 }
