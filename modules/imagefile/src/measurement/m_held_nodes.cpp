@@ -52,3 +52,10 @@ VEXO::RESULT RebindHeldNodes(const CMeasureFunc& func, std::span<const char* con
     BindHeldNodes(node.get(), names, held);
     return VEXO::RES_OK;
 }
+
+void WriteResult(VEXO::CServerResource* node, const VEXO::CResourceValue& value, bool notify) {
+    if (node != nullptr) {
+        node->Set(value, notify ? VEXO::CResource::RES_NOTIFY : VEXO::CResource::RES_NO_NOTIFY,
+                  VEXO::CResource::RES_NOTIFY, VEXO::CResource::RES_NO_WAIT, 0, 0, 0);
+    }
+}

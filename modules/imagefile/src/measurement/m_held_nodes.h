@@ -6,6 +6,7 @@
 
 #include <imagefile/measurement/measure_func.h>
 #include <vexo/resource.h>
+#include <vexo/resource_value.h>
 #include <vexo/server_resource.h>
 
 // Opens each named child of node into its slot, closing what the slot held; a missing child leaves its slot.
@@ -19,3 +20,6 @@ void PassHeldNodes(std::span<VEXO::CServerResource*> held, std::span<VEXO::CServ
 // untouched.
 VEXO::RESULT RebindHeldNodes(const CMeasureFunc& func, std::span<const char* const> names,
                              std::span<VEXO::CServerResource*> held, const char* folder = nullptr);
+// Writes a result value into a held node; notify false stores it without telling subscribers. A null node is
+// skipped.
+void WriteResult(VEXO::CServerResource* node, const VEXO::CResourceValue& value, bool notify);

@@ -53,13 +53,6 @@ MFR_RES_STATE_T OverrideState(MFR_RES_STATE_T state, MFR_RES_STATE_T override) {
     return state;
 }
 
-void WriteResult(VEXO::CServerResource* node, const CResourceValue& value, bool notify) {
-    if (node != nullptr) {
-        node->Set(value, notify ? VEXO::CResource::RES_NOTIFY : VEXO::CResource::RES_NO_NOTIFY,
-                  VEXO::CResource::RES_NOTIFY, VEXO::CResource::RES_NO_WAIT, 0, 0, 0);
-    }
-}
-
 RESULT AddPlainNode(VEXO::CServerResource* node, const char* name, const CResourceValue& initial,
                     unsigned attributes) {
     return VEXO::AddChild(node, new VEXO::CServerResource(name, initial, attributes));

@@ -51,8 +51,6 @@ CResMFuncOwn::Setter ShapeSetter(std::function<VEXO::RESULT(Shape&, const VEXO::
 // override "~" also the clipped ones.
 MFR_RES_STATE_T OverrideState(MFR_RES_STATE_T state, MFR_RES_STATE_T override);
 
-// Writes a result value; notify false stores it without telling subscribers. A null node is skipped.
-void WriteResult(VEXO::CServerResource* node, const VEXO::CResourceValue& value, bool notify);
 // Adds a plain bool node or folder below node.
 VEXO::RESULT AddPlainNode(VEXO::CServerResource* node, const char* name, const VEXO::CResourceValue& initial,
                           unsigned attributes);

@@ -22,13 +22,6 @@ namespace {
 
 constexpr char kNoValues[] = "no values";
 
-void Write(VEXO::CServerResource* node, const CResourceValue& value, bool notify) {
-    if (node != nullptr) {
-        node->Set(value, notify ? VEXO::CResource::RES_NOTIFY : VEXO::CResource::RES_NO_NOTIFY,
-                  VEXO::CResource::RES_NOTIFY, VEXO::CResource::RES_NO_WAIT, 0, 0, 0);
-    }
-}
-
 }  // namespace
 
 CMProfileArea::~CMProfileArea() {
@@ -161,13 +154,14 @@ RESULT CMProfileArea::CommitResult(bool notify) {
     const VEXO::MAreaResults& res = mStats.Results();
     if (mProfileNodes[kValueValid] != nullptr && mProfileNodes[kValueS] != nullptr &&
         mProfileNodes[kValueT] != nullptr) {
-        Write(mProfileNodes[kValueS], CResourceValue(static_cast<int>(res.valueSignal)), notify);
+        WriteResult(mProfileNodes[kValueS], CResourceValue(static_cast<int>(res.valueSignal)), notify);
         VEXO::CTemperature temp(0.0);
         const MFR_RES_STATE_T state = GetResult(MFR_VALUE, temp);
         mProfileNodes[kValueValid]->Set(CResourceValue(GetStatusWChar(state)));
-        Write(mProfileNodes[kValueT],
-              CResourceValue(temp.Value(VEXO::CTemperature::TEMP_UNIT_KELVIN), CResourceValue::HINT_KELVIN),
-              notify);
+        WriteResult(
+            mProfileNodes[kValueT],
+            CResourceValue(temp.Value(VEXO::CTemperature::TEMP_UNIT_KELVIN), CResourceValue::HINT_KELVIN),
+            notify);
     }
     if (mProfileNodes[kSignalArray] != nullptr && !mProfile.empty()) {
         result = mProfileNodes[kSignalArray]->Set(

@@ -233,23 +233,18 @@ MFR_RES_STATE_T CMSpot::GetResult(MFRidEnum id, VEXO::CTemperature& value) const
 }
 
 VEXO::RESULT CMSpot::CommitResult(bool notify) {
-    const auto write = [notify](VEXO::CServerResource* node, const CResourceValue& value) {
-        if (node != nullptr) {
-            node->Set(value, notify ? VEXO::CResource::RES_NOTIFY : VEXO::CResource::RES_NO_NOTIFY,
-                      VEXO::CResource::RES_NOTIFY, VEXO::CResource::RES_NO_WAIT, 0, 0, 0);
-        }
-    };
-    write(mNodes[kValueS], CResourceValue(static_cast<int>(mSignal)));
+    WriteResult(mNodes[kValueS], CResourceValue(static_cast<int>(mSignal)), notify);
     VEXO::CTemperature temp(0.0);
     const MFR_RES_STATE_T state = GetResult(MFR_VALUE, temp);
     if (mNodes[kValueValid] != nullptr) {
         mNodes[kValueValid]->Set(CResourceValue(GetStatusWChar(state)));
     }
-    write(mNodes[kValueT], CResourceValue(static_cast<double>(temp), CResourceValue::HINT_KELVIN));
+    WriteResult(mNodes[kValueT], CResourceValue(static_cast<double>(temp), CResourceValue::HINT_KELVIN),
+                notify);
     double raw = mRaw;
     const MFR_RES_STATE_T rawState = GetResult(MFR_RAW, raw, false);
-    write(mNodes[kRawValid], CResourceValue(GetStatusWChar(rawState)));
-    write(mNodes[kRawS], CResourceValue(static_cast<int>(raw)));
+    WriteResult(mNodes[kRawValid], CResourceValue(GetStatusWChar(rawState)), notify);
+    WriteResult(mNodes[kRawS], CResourceValue(static_cast<int>(raw)), notify);
     return VEXO::RES_OK;
 }
 
