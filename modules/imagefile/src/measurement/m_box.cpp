@@ -40,10 +40,6 @@ CVexoRect Rect64(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b)
     return rect;
 }
 
-const char* const kDefNodeNames[] = {
-    "active", "rawActive", "emissivity",  "objectDistance", "ambTemp",       "parMask", "calcMask",
-    "label",  "prioRes",   "isReference", "referenceType",  "referenceTemp", "usesGrid"};
-
 // The box's own results after the statistics set, in creation order.
 constexpr CMArea::AreaNode kBoxResultNodes[] = {
     CMArea::kPowerValid, CMArea::kPowerLossValid, CMArea::kPower,     CMArea::kPowerLoss,
@@ -119,7 +115,7 @@ void CMBox::AddNodes(VEXO::CServerResource* node, const CBasicImageData* image) 
         valid.SetEmpty();
     }
     AddMBoxCoordNodes(node, ref, valid);
-    AddMFuncDefNodes(node, ref, kDefNodeNames, std::size(kDefNodeNames));
+    AddMFuncDefNodes(node, ref, kShapeDefNodeNames, std::size(kShapeDefNodeNames));
     if (IsEmbedded()) {
         return;
     }

@@ -18,10 +18,6 @@ using VEXO::RESULT;
 
 namespace {
 
-const char* const kDefNodeNames[] = {
-    "active",  "rawActive", "emissivity",  "objectDistance", "ambTemp",       "parMask", "calcMask",
-    "prioRes", "label",     "isReference", "referenceType",  "referenceTemp", "usesGrid"};
-
 std::uint32_t WalkLength(int x1, int y1, int x2, int y2) {
     return static_cast<std::uint32_t>(VEXO::SegmentPixels(x1, y1, x2, y2) - 1);
 }
@@ -60,17 +56,7 @@ CMLine::CMLine(VEXO::CServerResource* parent, CSystemImageContainer* container, 
 void CMLine::AddNodes(VEXO::CServerResource* node, const CBasicImageData* image) {
     const MFuncNodeRef ref{MFUNC_LINE, Id(), GetMeasureRecord(), GetContainer(), GetImageType()};
     AddMLineNodes(node, ref, ValidArea(image), GetContainer() != nullptr);
-    AddMFuncDefNodes(node, ref, kDefNodeNames, std::size(kDefNodeNames));
-    if (IsEmbedded()) {
-        return;
-    }
-    AddMFuncControlNodes(node, ref);
-    AddValueNodes(node);
-    AddAreaNodes(node, StatisticsSet(), PlainNodes::kTree);
-    AddArrayNodes(node);
-    static constexpr AreaNode kDims[] = {kDimLength, kDimValid};
-    AddAreaNodes(node, kDims, PlainNodes::kTree);
-    AddMFuncRectNodes(node, ref);
+    AddProfileShapeNodes(node, ref);
 }
 
 RESULT CMLine::AdjustSignalArraySize() {

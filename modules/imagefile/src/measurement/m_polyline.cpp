@@ -21,10 +21,6 @@ using Point = MF_POLYPT_FUNC_DEF_DATA_T;
 
 namespace {
 
-const char* const kDefNodeNames[] = {
-    "active",  "rawActive", "emissivity",  "objectDistance", "ambTemp",       "parMask", "calcMask",
-    "prioRes", "label",     "isReference", "referenceType",  "referenceTemp", "usesGrid"};
-
 // Where points may lie when the frame they will be evaluated in is not known yet.
 const CVexoRect kAnyFrame(std::numeric_limits<std::int16_t>::max() + 1,
                           std::numeric_limits<std::int16_t>::max() + 1);
@@ -83,17 +79,7 @@ CMPolyLine::~CMPolyLine() {
 void CMPolyLine::AddNodes(VEXO::CServerResource* node) {
     const MFuncNodeRef ref{MFUNC_POLYLINE, Id(), GetMeasureRecord(), GetContainer(), GetImageType()};
     AddMPolylineNodes(node, ref, mPointsNode);
-    AddMFuncDefNodes(node, ref, kDefNodeNames, std::size(kDefNodeNames));
-    if (IsEmbedded()) {
-        return;
-    }
-    AddMFuncControlNodes(node, ref);
-    AddValueNodes(node);
-    AddAreaNodes(node, StatisticsSet(), PlainNodes::kTree);
-    AddArrayNodes(node);
-    static constexpr AreaNode kDims[] = {kDimLength, kDimValid};
-    AddAreaNodes(node, kDims, PlainNodes::kTree);
-    AddMFuncRectNodes(node, ref);
+    AddProfileShapeNodes(node, ref);
 }
 
 RESULT CMPolyLine::Place(std::vector<Point> points, const CVexoRect& frame) {

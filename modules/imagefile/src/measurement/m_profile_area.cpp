@@ -22,6 +22,11 @@ namespace {
 
 constexpr char kNoValues[] = "no values";
 
+// The definition nodes of the line and the polyline, in creation order.
+const char* const kDefNodeNames[] = {
+    "active",  "rawActive", "emissivity",  "objectDistance", "ambTemp",       "parMask", "calcMask",
+    "prioRes", "label",     "isReference", "referenceType",  "referenceTemp", "usesGrid"};
+
 }  // namespace
 
 CMProfileArea::~CMProfileArea() {
@@ -217,6 +222,20 @@ void CMProfileArea::CopyProfileArea(const CMProfileArea& other) {
     for (int i = 0; i < kProfileNodes; ++i) {
         mProfileNodes[i] = other.mProfileNodes[i];
     }
+}
+
+void CMProfileArea::AddProfileShapeNodes(VEXO::CServerResource* node, const MFuncNodeRef& ref) {
+    AddMFuncDefNodes(node, ref, kDefNodeNames, std::size(kDefNodeNames));
+    if (IsEmbedded()) {
+        return;
+    }
+    AddMFuncControlNodes(node, ref);
+    AddValueNodes(node);
+    AddAreaNodes(node, StatisticsSet(), PlainNodes::kTree);
+    AddArrayNodes(node);
+    static constexpr AreaNode kDims[] = {kDimLength, kDimValid};
+    AddAreaNodes(node, kDims, PlainNodes::kTree);
+    AddMFuncRectNodes(node, ref);
 }
 
 void CMProfileArea::AddValueNodes(VEXO::CServerResource* node) {
