@@ -66,13 +66,7 @@ RESULT CMLine::AdjustSignalArraySize() {
     return ResizeProfile(n, false);
 }
 
-RESULT CMLine::Place(const Geometry& g, const CVexoRect& frame, bool checkCursor) {
-    if (!frame.Contains(g.x1, g.y1) || !frame.Contains(g.x2, g.y2)) {
-        return VEXO::ERR_OUT_OF_RANGE;
-    }
-    if (checkCursor && g.cursor > WalkLength(g.x1, g.y1, g.x2, g.y2)) {
-        return VEXO::ERR_OUT_OF_RANGE;
-    }
+RESULT CMLine::Store(const Geometry& g) {
     if (g == Current()) {
         return VEXO::ERR_NO_CHANGE;
     }
@@ -82,6 +76,16 @@ RESULT CMLine::Place(const Geometry& g, const CVexoRect& frame, bool checkCursor
     mY2 = g.y2;
     mCursor = g.cursor;
     return VEXO::RES_OK;
+}
+
+RESULT CMLine::Place(const Geometry& g, const CVexoRect& frame, bool checkCursor) {
+    if (!frame.Contains(g.x1, g.y1) || !frame.Contains(g.x2, g.y2)) {
+        return VEXO::ERR_OUT_OF_RANGE;
+    }
+    if (checkCursor && g.cursor > WalkLength(g.x1, g.y1, g.x2, g.y2)) {
+        return VEXO::ERR_OUT_OF_RANGE;
+    }
+    return Store(g);
 }
 
 RESULT CMLine::SetPos(int x1, int y1, int x2, int y2, unsigned cursor) {
@@ -108,15 +112,7 @@ RESULT CMLine::SetPos(int x1, int y1, int x2, int y2, unsigned cursor) {
         }
         g.cursor = cursor;
     }
-    if (g == old) {
-        return VEXO::ERR_NO_CHANGE;
-    }
-    mX1 = g.x1;
-    mY1 = g.y1;
-    mX2 = g.x2;
-    mY2 = g.y2;
-    mCursor = g.cursor;
-    return VEXO::RES_OK;
+    return Store(g);
 }
 
 RESULT CMLine::GetPos(int& x1, int& y1, int& x2, int& y2, unsigned& cursor) const {
