@@ -11,6 +11,8 @@
 #include <vexo/server_resource.h>
 #include <vexo/text.h>
 
+#include "m_held_nodes.h"
+
 using VEXO::CResourceValue;
 
 namespace {
@@ -85,23 +87,11 @@ void CMArea::AddAreaNodes(VEXO::CServerResource* node, std::span<const AreaNode>
 }
 
 void CMArea::BindAreaNodes(VEXO::CResource* node) {
-    for (unsigned i = 0; i < kAreaNodeCount; ++i) {
-        VEXO::CResource* child = nullptr;
-        if (node->OpenChild(VEXO::CResourcePath(kAreaNodeNames[i]), &child) != VEXO::RES_OK) {
-            continue;
-        }
-        VEXO::CloseServerResource(mAreaNodes[i]);
-        mAreaNodes[i] = dynamic_cast<VEXO::CServerResource*>(child);
-        if (mAreaNodes[i] == nullptr) {
-            child->Close();
-        }
-    }
+    BindHeldNodes(node, kAreaNodeNames, mAreaNodes);
 }
 
 void CMArea::CloseAreaNodes() {
-    for (VEXO::CServerResource*& node : mAreaNodes) {
-        VEXO::CloseServerResource(node);
-    }
+    CloseHeldNodes(mAreaNodes);
 }
 
 namespace {
@@ -241,27 +231,12 @@ VEXO::RESULT CMArea::SysimgTypeChanged() {
     const IMeasureRecord* record = FindRecord();
     const MFUNC_TYPE_T type = GetFuncType();
     const bool ellipse = type == MFUNC_CIRCLE && record != nullptr && record->GetUseEllipse();
-    VEXO::OpenedNode node;
-    if (const VEXO::RESULT opened = OpenMFuncImageNode(
-            GetContainer(), GetImageType(), ellipse ? "mellipse" : MFTypeToResName(type), Id(), node);
-        opened != VEXO::RES_OK) {
-        return opened;
-    }
-    CloseAreaNodes();
-    BindAreaNodes(node.get());
-    return VEXO::RES_OK;
+    return RebindHeldNodes(*this, kAreaNodeNames, mAreaNodes, ellipse ? "mellipse" : nullptr);
 }
 
 void CMArea::PassResources(const CMeasureFunc* other) {
     CMeasureFunc::PassResources(other);
-    const auto* area = dynamic_cast<const CMArea*>(other);
-    if (area == nullptr) {
-        return;
-    }
-    for (unsigned i = 0; i < kAreaNodeCount; ++i) {
-        if (mAreaNodes[i] != area->mAreaNodes[i]) {
-            VEXO::CloseServerResource(mAreaNodes[i]);
-            CSystemImagePart::CheckedOpen(area->mAreaNodes[i]);
-        }
+    if (const auto* area = dynamic_cast<const CMArea*>(other); area != nullptr) {
+        PassHeldNodes(mAreaNodes, area->mAreaNodes);
     }
 }

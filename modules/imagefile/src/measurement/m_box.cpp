@@ -15,9 +15,10 @@
 #include <vexo/opened_node.h>
 #include <vexo/resource_path.h>
 #include <vexo/server_resource.h>
-#include <vexo/server_resource_tree.h>
 
 #include "m_box_nodes.h"
+#include "m_held_nodes.h"
+#include "m_mirror.h"
 
 using VEXO::CResourceValue;
 using VEXO::CVexoRect;
@@ -38,10 +39,6 @@ CVexoRect Rect64(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b)
     rect.Set(static_cast<int>(l), static_cast<int>(t), static_cast<int>(r), static_cast<int>(b));
     return rect;
 }
-
-const char* const kDefNodeNames[] = {
-    "active", "rawActive", "emissivity",  "objectDistance", "ambTemp",       "parMask", "calcMask",
-    "label",  "prioRes",   "isReference", "referenceType",  "referenceTemp", "usesGrid"};
 
 // The box's own results after the statistics set, in creation order.
 constexpr CMArea::AreaNode kBoxResultNodes[] = {
@@ -118,7 +115,7 @@ void CMBox::AddNodes(VEXO::CServerResource* node, const CBasicImageData* image) 
         valid.SetEmpty();
     }
     AddMBoxCoordNodes(node, ref, valid);
-    AddMFuncDefNodes(node, ref, kDefNodeNames, std::size(kDefNodeNames));
+    AddMFuncDefNodes(node, ref, kShapeDefNodeNames, std::size(kShapeDefNodeNames));
     if (IsEmbedded()) {
         return;
     }
@@ -132,23 +129,11 @@ void CMBox::AddNodes(VEXO::CServerResource* node, const CBasicImageData* image) 
 }
 
 void CMBox::BindFreeFormNodes(VEXO::CResource* node) {
-    for (int i = 0; i < kFreeFormNodes; ++i) {
-        VEXO::CResource* child = nullptr;
-        if (node->OpenChild(VEXO::CResourcePath(kFreeFormNames[i]), &child) != VEXO::RES_OK) {
-            continue;
-        }
-        VEXO::CloseServerResource(mFreeFormNodes[i]);
-        mFreeFormNodes[i] = dynamic_cast<VEXO::CServerResource*>(child);
-        if (mFreeFormNodes[i] == nullptr) {
-            child->Close();
-        }
-    }
+    BindHeldNodes(node, kFreeFormNames, mFreeFormNodes);
 }
 
 void CMBox::CloseFreeFormNodes() {
-    for (VEXO::CServerResource*& node : mFreeFormNodes) {
-        VEXO::CloseServerResource(node);
-    }
+    CloseHeldNodes(mFreeFormNodes);
 }
 
 RESULT CMBox::Place(const CVexoRect& r, const CVexoRect& frame) {
@@ -411,82 +396,42 @@ RESULT CMBox::SetDefault(const CBasicImageData* image) {
 }
 
 VEXO::RESULT CMBox::SyncContent(const VEXO::CResourcePath& prefix) {
-    VEXO::CServerResource* own = GetNode();
-    if (own == nullptr) {
+    if (GetNode() == nullptr) {
         return VEXO::RES_OK;
     }
-    VEXO::CServerResourceTree* tree = own->GetServerTree();
-    VEXO::CResourcePath path;
-    if (tree != nullptr && tree->GetAbsolutePath(own, path) == VEXO::RES_OK) {
-        path.Insert(prefix);
-        VEXO::OpenedNode mirror;
-        if (tree->OpenResource(path, mirror.out()) == VEXO::RES_OK) {
-            const auto read = [&mirror](const char* name, CResourceValue& value) {
-                VEXO::OpenedNode child;
-                return mirror->OpenChild(VEXO::CResourcePath(name), child.out()) == VEXO::RES_OK &&
-                       child->Get(value) == VEXO::RES_OK;
-            };
-            int pos[4] = {};
-            GetPos(pos[0], pos[1], pos[2], pos[3]);
-            const char* names[4] = {"x", "y", "width", "height"};
-            for (int i = 0; i < 4; ++i) {
-                CResourceValue value;
-                if (read(names[i], value)) {
-                    pos[i] = value.GetInt();
-                }
+    VEXO::OpenedNode mirror;
+    if (OpenMirror(*this, prefix, mirror)) {
+        static constexpr const char* kNames[] = {"x", "y", "width", "height"};
+        int pos[4] = {};
+        GetPos(pos[0], pos[1], pos[2], pos[3]);
+        ReadIntChildren(mirror.get(), kNames, pos);
+        ReadPrioRes(mirror.get(), *this);
+        // A file's geometry goes through the same checks as SetPos: outside the frame keeps the old one.
+        SetPos(pos[0], pos[1], pos[2], pos[3]);
+        if (CResourceValue packed; ReadChild(mirror.get(), "freeFormMask", packed)) {
+            char* bytes = nullptr;
+            unsigned size = 0;
+            if (packed.GetAsTransparent(&bytes, size, CResourceValue::COPY_OWN) == VEXO::RES_OK) {
+                SetFreeFormMask(reinterpret_cast<const unsigned char*>(bytes), size);
             }
-            if (CResourceValue prio; read("prioRes", prio)) {
-                if (const MFRidEnum id = ResNameToPrioRes(prio.GetAscii()); id != MFR_NONE) {
-                    SetPrioFunc(id);
-                }
-            }
-            // A file's geometry goes through the same checks as SetPos: outside the frame keeps the old one.
-            SetPos(pos[0], pos[1], pos[2], pos[3]);
-            if (CResourceValue packed; read("freeFormMask", packed)) {
-                char* bytes = nullptr;
-                unsigned size = 0;
-                if (packed.GetAsTransparent(&bytes, size, CResourceValue::COPY_OWN) == VEXO::RES_OK) {
-                    SetFreeFormMask(reinterpret_cast<const unsigned char*>(bytes), size);
-                }
-                delete[] bytes;
-            }
+            delete[] bytes;
         }
     }
     return CMeasureFunc::SyncContent(prefix);
 }
 
 VEXO::RESULT CMBox::SysimgTypeChanged() {
-    CSystemImageContainer* container = GetContainer();
-    CSystemImagePart* part =
-        container != nullptr ? container->GetSystemImagePart(GetImageType(), SYSIMG_MEASURE_DATA) : nullptr;
-    VEXO::CServerResource* partNode = part != nullptr ? part->GetPartNode() : nullptr;
-    if (partNode == nullptr) {
-        return VEXO::ERR_NOT_FOUND;
+    if (const RESULT rebound = RebindHeldNodes(*this, kFreeFormNames, mFreeFormNodes);
+        rebound != VEXO::RES_OK) {
+        return rebound;
     }
-    VEXO::CResourcePath path(MFTypeToResName(MFUNC_BOX));
-    path.Append(VEXO::CResourcePath(Id()));
-    VEXO::OpenedNode node;
-    if (const RESULT opened = partNode->OpenChild(path, node.out()); opened != VEXO::RES_OK) {
-        return opened;
-    }
-    CloseFreeFormNodes();
-    BindFreeFormNodes(node.get());
     return CMArea::SysimgTypeChanged();
 }
 
 void CMBox::PassResources(const CMeasureFunc* other) {
     CMArea::PassResources(other);
-    const auto* box = dynamic_cast<const CMBox*>(other);
-    if (box == nullptr) {
-        return;
-    }
-    for (int i = 0; i < kFreeFormNodes; ++i) {
-        if (mFreeFormNodes[i] != box->mFreeFormNodes[i]) {
-            VEXO::CloseServerResource(mFreeFormNodes[i]);
-            if (box->mFreeFormNodes[i] != nullptr) {
-                CSystemImagePart::CheckedOpen(box->mFreeFormNodes[i]);
-            }
-        }
+    if (const auto* box = dynamic_cast<const CMBox*>(other); box != nullptr) {
+        PassHeldNodes(mFreeFormNodes, box->mFreeFormNodes);
     }
 }
 

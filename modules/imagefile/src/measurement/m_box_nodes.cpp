@@ -9,6 +9,7 @@
 #include <vexo/server_resource.h>
 
 #include "../system_image/sysimg_lock.h"
+#include "m_func_access.h"
 
 using VEXO::CResourceValue;
 using VEXO::RESULT;
@@ -17,28 +18,6 @@ namespace {
 
 // The box's own writes of its mask: stored without calling back into the box.
 thread_local bool tPublishing = false;
-
-// One access to the box under the image's lock (none for a node without a container).
-class BoxAccess {
-public:
-    BoxAccess(const MFuncNodeRef& ref, SysimgNodeLock::Side side)
-        : mLock(ref.container, ref.imageType, side, ref.container != nullptr) {
-        if (mLock.Result() == VEXO::RES_OK) {
-            mBox = dynamic_cast<CMBox*>(ref.Find());
-        }
-    }
-    RESULT Result() const {
-        if (mLock.Result() != VEXO::RES_OK) {
-            return mLock.Result();
-        }
-        return mBox == nullptr ? VEXO::ERR_NOT_FOUND : VEXO::RES_OK;
-    }
-    CMBox* Box() const { return mBox; }
-
-private:
-    SysimgNodeLock mLock;
-    CMBox* mBox = nullptr;
-};
 
 void MarkUpdated(const MFuncNodeRef& ref) {
     if (IMeasureRecord* record = ref.Record(); record != nullptr) {
@@ -55,15 +34,15 @@ public:
         : CResSysimgBase(name, initial, attributes), mRef(ref) {}
 
     RESULT GetImpl(CResourceValue& value) const override {
-        const BoxAccess access(mRef, SysimgNodeLock::kRead);
-        return access.Result() != VEXO::RES_OK ? access.Result() : Read(*access.Box(), value);
+        const MFuncAccess<CMBox> access(mRef, SysimgNodeLock::kRead);
+        return access.Result() != VEXO::RES_OK ? access.Result() : Read(*access.Func(), value);
     }
     RESULT SetImpl(CResourceValue& value, bool& changed) override {
         changed = false;
         RESULT result = VEXO::RES_OK;
         {
-            const BoxAccess access(mRef, SysimgNodeLock::kWrite);
-            result = access.Result() != VEXO::RES_OK ? access.Result() : Write(*access.Box(), value);
+            const MFuncAccess<CMBox> access(mRef, SysimgNodeLock::kWrite);
+            result = access.Result() != VEXO::RES_OK ? access.Result() : Write(*access.Func(), value);
         }
         if (result == VEXO::RES_OK) {
             MarkUpdated(mRef);

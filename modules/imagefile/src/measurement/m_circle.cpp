@@ -47,7 +47,7 @@ CMCircle::CMCircle(VEXO::CServerResource* parent, CSystemImageContainer* contain
         const CVexoRect valid =
             container != nullptr ? ValidArea(container->GetBasicImageData(imageType)) : CVexoRect{};
         AddMCircleCoordNodes(node, ref, false, valid);
-        AddMFuncDefNodes(node, ref, round_shape::kDefNodeNames, std::size(round_shape::kDefNodeNames));
+        AddMFuncDefNodes(node, ref, kShapeDefNodeNames, std::size(kShapeDefNodeNames));
         if (!IsEmbedded()) {
             AddMFuncControlNodes(node, ref);
             AddAreaNodes(node, kResultNodes, PlainNodes::kSysimg);

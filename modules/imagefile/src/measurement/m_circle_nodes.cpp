@@ -10,6 +10,7 @@
 #include <vexo/server_resource.h>
 
 #include "../system_image/sysimg_lock.h"
+#include "m_func_access.h"
 
 using VEXO::CResourceValue;
 using VEXO::RESULT;
@@ -53,14 +54,12 @@ public:
         : CResSysimgBase(name, initial, kMFuncDefAttr), mKind(kind), mRef(ref) {}
 
     RESULT GetImpl(CResourceValue& value) const override {
-        const SysimgNodeLock lock(mRef.container, mRef.imageType, SysimgNodeLock::kRead,
-                                  mRef.container != nullptr);
-        if (lock.Result() != VEXO::RES_OK) {
-            return lock.Result();
+        const MFuncAccess<> access(mRef, SysimgNodeLock::kRead);
+        if (access.Result() != VEXO::RES_OK) {
+            return access.Result();
         }
-        const CMeasureFunc* func = mRef.Find();
         int g[4] = {};
-        if (func == nullptr || !Geometry(*func, g)) {
+        if (!Geometry(*access.Func(), g)) {
             return VEXO::ERR_NOT_FOUND;
         }
         return value.Set(g[mKind]);
@@ -68,16 +67,11 @@ public:
 
     RESULT SetImpl(CResourceValue& value, bool& changed) override {
         changed = false;
-        SysimgNodeLock lock(mRef.container, mRef.imageType, SysimgNodeLock::kWrite,
-                            mRef.container != nullptr);
-        if (lock.Result() != VEXO::RES_OK) {
-            return lock.Result();
+        const MFuncAccess<> access(mRef, SysimgNodeLock::kWrite);
+        if (access.Result() != VEXO::RES_OK) {
+            return access.Result();
         }
-        CMeasureFunc* func = mRef.Find();
-        if (func == nullptr) {
-            return VEXO::ERR_NOT_FOUND;
-        }
-        if (const RESULT placed = Place(*func, mKind, value.GetInt()); placed != VEXO::RES_OK) {
+        if (const RESULT placed = Place(*access.Func(), mKind, value.GetInt()); placed != VEXO::RES_OK) {
             return placed;
         }
         if (IMeasureRecord* record = mRef.Record(); record != nullptr) {

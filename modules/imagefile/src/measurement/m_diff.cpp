@@ -8,6 +8,8 @@
 #include <vexo/server_resource.h>
 #include <vexo/server_resource_tree.h>
 
+#include "m_held_nodes.h"
+#include "m_mirror.h"
 #include "m_own_nodes.h"
 
 using VEXO::CResourceValue;
@@ -249,21 +251,21 @@ RESULT CMDiff::SyncContent(const VEXO::CResourcePath& prefix) {
 }
 
 void CMDiff::BindNodes(VEXO::CResource* node) {
-    BindHeldNodes(node, kResultNames, mNodes, kResultNodes);
+    BindHeldNodes(node, kResultNames, mNodes);
 }
 
 void CMDiff::CloseNodes() {
-    CloseHeldNodes(mNodes, kResultNodes);
+    CloseHeldNodes(mNodes);
 }
 
 RESULT CMDiff::SysimgTypeChanged() {
-    return RebindHeldNodes(*this, kResultNames, mNodes, kResultNodes);
+    return RebindHeldNodes(*this, kResultNames, mNodes);
 }
 
 void CMDiff::PassResources(const CMeasureFunc* other) {
     CMeasureFunc::PassResources(other);
     if (const auto* diff = dynamic_cast<const CMDiff*>(other); diff != nullptr) {
-        PassHeldNodes(mNodes, diff->mNodes, kResultNodes);
+        PassHeldNodes(mNodes, diff->mNodes);
     }
 }
 

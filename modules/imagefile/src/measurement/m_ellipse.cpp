@@ -48,7 +48,7 @@ CMEllipse::CMEllipse(VEXO::CServerResource* parent, CSystemImageContainer* conta
         const CVexoRect valid =
             container != nullptr ? ValidArea(container->GetBasicImageData(imageType)) : CVexoRect{};
         AddMCircleCoordNodes(node, ref, true, valid);
-        AddMFuncDefNodes(node, ref, round_shape::kDefNodeNames, std::size(round_shape::kDefNodeNames));
+        AddMFuncDefNodes(node, ref, kShapeDefNodeNames, std::size(kShapeDefNodeNames));
         if (!IsEmbedded()) {
             AddMFuncControlNodes(node, ref);
             AddAreaNodes(node, kResultNodes, PlainNodes::kSysimg);

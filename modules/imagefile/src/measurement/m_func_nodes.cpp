@@ -18,6 +18,7 @@
 #include <vexo/server_resource.h>
 
 #include "../system_image/sysimg_lock.h"
+#include "m_func_access.h"
 
 using VEXO::CResourceValue;
 using VEXO::RESULT;
@@ -101,30 +102,6 @@ RESULT SetUnlisted(CResourceValue& value, T content) {
     }
     return VEXO::RES_OK;
 }
-
-// One access to the function under the image's lock (none for a node without a container).
-class FuncAccess {
-public:
-    FuncAccess(const MFuncNodeRef& ref, SysimgNodeLock::Side side)
-        : mLock(ref.container, ref.imageType, side, ref.container != nullptr) {
-        if (mLock.Result() == VEXO::RES_OK) {
-            mFunc = ref.Find();
-        }
-    }
-    // The lock's failure, else ERR_NOT_FOUND without the function.
-    RESULT Result() const {
-        if (mLock.Result() != VEXO::RES_OK) {
-            return mLock.Result();
-        }
-        return mFunc == nullptr ? VEXO::ERR_NOT_FOUND : VEXO::RES_OK;
-    }
-    CMeasureFunc* Func() const { return mFunc; }
-    void Release() { mLock.Release(); }
-
-private:
-    SysimgNodeLock mLock;
-    CMeasureFunc* mFunc = nullptr;
-};
 
 // What a write asks the node to do once the lock is gone.
 struct WriteContext {
@@ -340,7 +317,7 @@ public:
         : CResSysimgBase(def.name, initial, kMFuncDefAttr), mDef(def), mRef(ref) {}
 
     RESULT GetImpl(CResourceValue& value) const override {
-        const FuncAccess access(mRef, SysimgNodeLock::kRead);
+        const MFuncAccess<> access(mRef, SysimgNodeLock::kRead);
         if (access.Result() != VEXO::RES_OK) {
             return access.Result();
         }
@@ -351,7 +328,7 @@ public:
         changed = false;
         WriteContext context{mRef, mRef.Record()};
         {
-            FuncAccess access(mRef, SysimgNodeLock::kWrite);
+            MFuncAccess<> access(mRef, SysimgNodeLock::kWrite);
             if (access.Result() != VEXO::RES_OK) {
                 return access.Result();
             }
@@ -432,7 +409,7 @@ RESULT ReadBlock(const VEXO::CServerResource& self, const char* path, std::vecto
 }
 
 // The "finalCalc" step with the function already looked up under the read lock.
-RESULT FinalCalcStep(const MFuncNodeRef& ref, const FuncAccess& access) {
+RESULT FinalCalcStep(const MFuncNodeRef& ref, const MFuncAccess<>& access) {
     CBasicImageData* image =
         ref.container != nullptr ? ref.container->GetBasicImageData(ref.imageType) : nullptr;
     IMeasureRecord* record = ref.Record();
@@ -477,7 +454,7 @@ private:
         if (const RESULT read = ReadBlock(*this, path, pixels, bytes); read != VEXO::RES_OK) {
             return read;
         }
-        const FuncAccess access(mRef, SysimgNodeLock::kRead);
+        const MFuncAccess<> access(mRef, SysimgNodeLock::kRead);
         CBasicImageData* image =
             mRef.container != nullptr ? mRef.container->GetBasicImageData(mRef.imageType) : nullptr;
         IMeasureRecord* record = mRef.Record();
@@ -498,7 +475,7 @@ private:
     }
 
     RESULT RunStep(const CResourceValue& value) {
-        const FuncAccess access(mRef, SysimgNodeLock::kRead);
+        const MFuncAccess<> access(mRef, SysimgNodeLock::kRead);
         if (mStep == kCommitResult) {
             if (access.Result() != VEXO::RES_OK || !access.Func()->IsActive()) {
                 return access.Result() != VEXO::RES_OK ? access.Result() : VEXO::ERR_NOT_FOUND;
@@ -521,7 +498,7 @@ public:
         : CResSysimgBase(name, initial, kMFuncReadOnlyAttr), mKind(kind), mRef(ref) {}
 
     RESULT GetImpl(CResourceValue& value) const override {
-        const FuncAccess access(mRef, SysimgNodeLock::kRead);
+        const MFuncAccess<> access(mRef, SysimgNodeLock::kRead);
         if (mKind == kDelta) {
             const IMeasureRecord* record = mRef.Record();
             const double delta =
@@ -608,7 +585,7 @@ RESULT AddMFuncControlNode(VEXO::CServerResource* node, const MFuncNodeRef& ref,
 }
 
 RESULT RunMFuncFinalCalc(const MFuncNodeRef& ref) {
-    const FuncAccess access(ref, SysimgNodeLock::kRead);
+    const MFuncAccess<> access(ref, SysimgNodeLock::kRead);
     return FinalCalcStep(ref, access);
 }
 

@@ -16,7 +16,9 @@
 #include <vexo/opened_node.h>
 #include <vexo/resource_path.h>
 #include <vexo/server_resource.h>
-#include <vexo/server_resource_tree.h>
+
+#include "m_held_nodes.h"
+#include "m_mirror.h"
 
 namespace {
 
@@ -147,23 +149,11 @@ CMIsotherm::~CMIsotherm() {
 }
 
 void CMIsotherm::BindNodes(VEXO::CResource* node) {
-    for (int i = 0; i < kHeldNodes; ++i) {
-        VEXO::CResource* child = nullptr;
-        if (node->OpenChild(VEXO::CResourcePath(kHeldNames[i]), &child) != VEXO::RES_OK) {
-            continue;
-        }
-        VEXO::CloseServerResource(mNodes[i]);
-        mNodes[i] = dynamic_cast<VEXO::CServerResource*>(child);
-        if (mNodes[i] == nullptr) {
-            child->Close();
-        }
-    }
+    BindHeldNodes(node, kHeldNames, mNodes);
 }
 
 void CMIsotherm::CloseNodes() {
-    for (VEXO::CServerResource*& node : mNodes) {
-        VEXO::CloseServerResource(node);
-    }
+    CloseHeldNodes(mNodes);
 }
 
 void CMIsotherm::Announce(HeldNode which, const VEXO::CResourceValue& value) {
@@ -558,64 +548,31 @@ void CMIsotherm::CopyContent(const CMarkerBase* other) {
 
 void CMIsotherm::PassResources(const CMeasureFunc* other) {
     CMeasureFunc::PassResources(other);
-    const auto* iso = dynamic_cast<const CMIsotherm*>(other);
-    if (iso == nullptr) {
-        return;
-    }
-    for (int i = 0; i < kHeldNodes; ++i) {
-        if (mNodes[i] != iso->mNodes[i]) {
-            VEXO::CloseServerResource(mNodes[i]);
-            if (iso->mNodes[i] != nullptr) {
-                CSystemImagePart::CheckedOpen(iso->mNodes[i]);
-            }
-        }
+    if (const auto* iso = dynamic_cast<const CMIsotherm*>(other); iso != nullptr) {
+        PassHeldNodes(mNodes, iso->mNodes);
     }
 }
 
 VEXO::RESULT CMIsotherm::SysimgTypeChanged() {
-    CSystemImageContainer* container = GetContainer();
-    CSystemImagePart* part =
-        container != nullptr ? container->GetSystemImagePart(GetImageType(), SYSIMG_MEASURE_DATA) : nullptr;
-    VEXO::CServerResource* partNode = part != nullptr ? part->GetPartNode() : nullptr;
-    if (partNode == nullptr) {
-        return VEXO::ERR_NOT_FOUND;
-    }
-    VEXO::CResourcePath path(MFTypeToResName(MFUNC_ISOTHERM));
-    path.Append(VEXO::CResourcePath(Id()));
-    VEXO::OpenedNode node;
-    if (const VEXO::RESULT opened = partNode->OpenChild(path, node.out()); opened != VEXO::RES_OK) {
-        return opened;
-    }
-    CloseNodes();
-    BindNodes(node.get());
-    return VEXO::RES_OK;
+    return RebindHeldNodes(*this, kHeldNames, mNodes);
 }
 
 namespace {
 
 // A child of the mirror node, when present and of the type asked for.
-bool ReadChild(VEXO::CResource& mirror, const char* name, VEXO::CResourceValue::VALUE_TYPE_T type,
-               VEXO::CResourceValue& value) {
-    VEXO::OpenedNode child;
-    return mirror.OpenChild(VEXO::CResourcePath(name), child.out()) == VEXO::RES_OK &&
-           child->Get(value) == VEXO::RES_OK && value.Type() == type;
+bool ReadTypedChild(VEXO::CResource* mirror, const char* name, VEXO::CResourceValue::VALUE_TYPE_T type,
+                    VEXO::CResourceValue& value) {
+    return ReadChild(mirror, name, value) && value.Type() == type;
 }
 
 }  // namespace
 
 VEXO::RESULT CMIsotherm::SyncContent(const VEXO::CResourcePath& prefix) {
-    VEXO::CServerResource* own = GetNode();
-    if (own == nullptr) {
+    if (GetNode() == nullptr) {
         return VEXO::RES_OK;
     }
-    VEXO::CServerResourceTree* tree = own->GetServerTree();
-    VEXO::CResourcePath path;
     VEXO::OpenedNode mirror;
-    if (tree != nullptr && tree->GetAbsolutePath(own, path) == VEXO::RES_OK) {
-        path.Insert(prefix);
-        tree->OpenResource(path, mirror.out());
-    }
-    if (mirror) {
+    if (OpenMirror(*this, prefix, mirror)) {
         MFIsoType type = mType;
         MFIsoAttr attr = mAttr;
         MFIsoCol color = mColor;
@@ -626,36 +583,36 @@ VEXO::RESULT CMIsotherm::SyncContent(const VEXO::CResourcePath& prefix) {
         double lowT = 0.0;
         VEXO::CResourceValue value;
         // Each value goes through the checks of its node's setter; a refused one keeps the current value.
-        if (ReadChild(*mirror.get(), "type", VEXO::CResourceValue::RES_VAL_ASCII, value)) {
+        if (ReadTypedChild(mirror.get(), "type", VEXO::CResourceValue::RES_VAL_ASCII, value)) {
             type = StrToType(value.GetAscii(), true);
         }
-        if (ReadChild(*mirror.get(), "attr", VEXO::CResourceValue::RES_VAL_ASCII, value)) {
+        if (ReadTypedChild(mirror.get(), "attr", VEXO::CResourceValue::RES_VAL_ASCII, value)) {
             attr = StrToAttr(value.GetAscii());
         }
-        if (ReadChild(*mirror.get(), "color", VEXO::CResourceValue::RES_VAL_ASCII, value)) {
+        if (ReadTypedChild(mirror.get(), "color", VEXO::CResourceValue::RES_VAL_ASCII, value)) {
             color = StrToColor(value.GetAscii());
         }
         if (color == MFISO_YCBCR) {
             std::uint8_t* components[3] = {&ycbcr.Y, &ycbcr.Cb, &ycbcr.Cr};
             const char* names[3] = {"colorY", "colorCb", "colorCr"};
             for (int c = 0; c < 3; ++c) {
-                if (ReadChild(*mirror.get(), names[c], VEXO::CResourceValue::RES_VAL_INT32, value) &&
+                if (ReadTypedChild(mirror.get(), names[c], VEXO::CResourceValue::RES_VAL_INT32, value) &&
                     IsoColorComponentValid(c, value.GetInt())) {
                     *components[c] = static_cast<std::uint8_t>(value.GetInt() & 0xFF);
                 }
             }
         }
-        if (ReadChild(*mirror.get(), "high", VEXO::CResourceValue::RES_VAL_INT32, value)) {
+        if (ReadTypedChild(mirror.get(), "high", VEXO::CResourceValue::RES_VAL_INT32, value)) {
             high = value.GetInt();
         }
-        if (ReadChild(*mirror.get(), "low", VEXO::CResourceValue::RES_VAL_INT32, value)) {
+        if (ReadTypedChild(mirror.get(), "low", VEXO::CResourceValue::RES_VAL_INT32, value)) {
             low = value.GetInt();
         }
-        if (ReadChild(*mirror.get(), "highT", VEXO::CResourceValue::RES_VAL_DOUBLE, value) &&
+        if (ReadTypedChild(mirror.get(), "highT", VEXO::CResourceValue::RES_VAL_DOUBLE, value) &&
             IsoLevelTempValid(value.GetDouble())) {
             highT = value.GetDouble();
         }
-        if (ReadChild(*mirror.get(), "lowT", VEXO::CResourceValue::RES_VAL_DOUBLE, value) &&
+        if (ReadTypedChild(mirror.get(), "lowT", VEXO::CResourceValue::RES_VAL_DOUBLE, value) &&
             IsoLevelTempValid(value.GetDouble())) {
             lowT = value.GetDouble();
         }

@@ -14,6 +14,7 @@
 #include <vexo/server_resource.h>
 
 #include "../system_image/sysimg_lock.h"
+#include "m_func_access.h"
 
 using VEXO::CResourceValue;
 using VEXO::RESULT;
@@ -27,28 +28,6 @@ bool IsoLevelTempValid(double kelvin) {
 }
 
 namespace {
-
-// The isotherm of a node, looked up under the image's lock (none for a node without a container).
-class IsoAccess {
-public:
-    IsoAccess(const MFuncNodeRef& ref, SysimgNodeLock::Side side)
-        : mLock(ref.container, ref.imageType, side, ref.container != nullptr) {
-        if (mLock.Result() == VEXO::RES_OK) {
-            mIso = dynamic_cast<CMIsotherm*>(ref.Find());
-        }
-    }
-    RESULT Result() const {
-        if (mLock.Result() != VEXO::RES_OK) {
-            return mLock.Result();
-        }
-        return mIso == nullptr ? VEXO::ERR_NOT_FOUND : VEXO::RES_OK;
-    }
-    CMIsotherm* Iso() const { return mIso; }
-
-private:
-    SysimgNodeLock mLock;
-    CMIsotherm* mIso = nullptr;
-};
 
 int Decimals(const MFuncNodeRef& ref) {
     const CBasicImageData* basic =
@@ -191,20 +170,20 @@ public:
         : CResSysimgBase(def.name, initial, kMFuncDefAttr), mDef(def), mRef(ref) {}
 
     RESULT GetImpl(CResourceValue& value) const override {
-        const IsoAccess access(mRef, SysimgNodeLock::kRead);
+        const MFuncAccess<CMIsotherm> access(mRef, SysimgNodeLock::kRead);
         if (access.Result() != VEXO::RES_OK) {
             return access.Result();
         }
-        return mDef.get(mRef, *access.Iso(), value);
+        return mDef.get(mRef, *access.Func(), value);
     }
 
     RESULT SetImpl(CResourceValue& value, bool& changed) override {
         changed = false;
-        const IsoAccess access(mRef, SysimgNodeLock::kWrite);
+        const MFuncAccess<CMIsotherm> access(mRef, SysimgNodeLock::kWrite);
         if (access.Result() != VEXO::RES_OK) {
             return access.Result();
         }
-        if (const RESULT set = mDef.set(mRef, *access.Iso(), value); set != VEXO::RES_OK) {
+        if (const RESULT set = mDef.set(mRef, *access.Func(), value); set != VEXO::RES_OK) {
             return set;
         }
         if (IMeasureRecord* record = mRef.Record()) {
@@ -228,11 +207,11 @@ public:
         : CResSysimgBase("changed", CResourceValue("NO_CHANGE"), kAttr), mRef(ref) {}
 
     RESULT GetImpl(CResourceValue& value) const override {
-        const IsoAccess access(mRef, SysimgNodeLock::kRead);
+        const MFuncAccess<CMIsotherm> access(mRef, SysimgNodeLock::kRead);
         if (access.Result() != VEXO::RES_OK) {
             return access.Result();
         }
-        const unsigned mode = access.Iso()->GetChangedMode();
+        const unsigned mode = access.Func()->GetChangedMode();
         const char* text = "NO_CHANGE";
         if ((mode & (CMIsotherm::kChangedLowTemp | CMIsotherm::kChangedHighTemp)) != 0) {
             text = "TEMP";
@@ -261,9 +240,9 @@ public:
         changed = false;
         unsigned mode = 0;
         {
-            const IsoAccess access(mRef, SysimgNodeLock::kRead);
+            const MFuncAccess<CMIsotherm> access(mRef, SysimgNodeLock::kRead);
             if (access.Result() == VEXO::RES_OK) {
-                mode = access.Iso()->GetChangedMode();
+                mode = access.Func()->GetChangedMode();
             }
         }
         if (const RESULT ran = RunMFuncFinalCalc(mRef); ran != VEXO::RES_OK) {

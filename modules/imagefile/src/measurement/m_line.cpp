@@ -9,7 +9,7 @@
 #include <vexo/opened_node.h>
 #include <vexo/resource_path.h>
 #include <vexo/server_resource.h>
-#include <vexo/server_resource_tree.h>
+#include "m_mirror.h"
 #include "m_shape_nodes.h"
 
 using VEXO::CResourceValue;
@@ -17,10 +17,6 @@ using VEXO::CVexoRect;
 using VEXO::RESULT;
 
 namespace {
-
-const char* const kDefNodeNames[] = {
-    "active",  "rawActive", "emissivity",  "objectDistance", "ambTemp",       "parMask", "calcMask",
-    "prioRes", "label",     "isReference", "referenceType",  "referenceTemp", "usesGrid"};
 
 std::uint32_t WalkLength(int x1, int y1, int x2, int y2) {
     return static_cast<std::uint32_t>(VEXO::SegmentPixels(x1, y1, x2, y2) - 1);
@@ -60,17 +56,7 @@ CMLine::CMLine(VEXO::CServerResource* parent, CSystemImageContainer* container, 
 void CMLine::AddNodes(VEXO::CServerResource* node, const CBasicImageData* image) {
     const MFuncNodeRef ref{MFUNC_LINE, Id(), GetMeasureRecord(), GetContainer(), GetImageType()};
     AddMLineNodes(node, ref, ValidArea(image), GetContainer() != nullptr);
-    AddMFuncDefNodes(node, ref, kDefNodeNames, std::size(kDefNodeNames));
-    if (IsEmbedded()) {
-        return;
-    }
-    AddMFuncControlNodes(node, ref);
-    AddValueNodes(node);
-    AddAreaNodes(node, StatisticsSet(), PlainNodes::kTree);
-    AddArrayNodes(node);
-    static constexpr AreaNode kDims[] = {kDimLength, kDimValid};
-    AddAreaNodes(node, kDims, PlainNodes::kTree);
-    AddMFuncRectNodes(node, ref);
+    AddProfileShapeNodes(node, ref);
 }
 
 RESULT CMLine::AdjustSignalArraySize() {
@@ -80,13 +66,7 @@ RESULT CMLine::AdjustSignalArraySize() {
     return ResizeProfile(n, false);
 }
 
-RESULT CMLine::Place(const Geometry& g, const CVexoRect& frame, bool checkCursor) {
-    if (!frame.Contains(g.x1, g.y1) || !frame.Contains(g.x2, g.y2)) {
-        return VEXO::ERR_OUT_OF_RANGE;
-    }
-    if (checkCursor && g.cursor > WalkLength(g.x1, g.y1, g.x2, g.y2)) {
-        return VEXO::ERR_OUT_OF_RANGE;
-    }
+RESULT CMLine::Store(const Geometry& g) {
     if (g == Current()) {
         return VEXO::ERR_NO_CHANGE;
     }
@@ -96,6 +76,16 @@ RESULT CMLine::Place(const Geometry& g, const CVexoRect& frame, bool checkCursor
     mY2 = g.y2;
     mCursor = g.cursor;
     return VEXO::RES_OK;
+}
+
+RESULT CMLine::Place(const Geometry& g, const CVexoRect& frame, bool checkCursor) {
+    if (!frame.Contains(g.x1, g.y1) || !frame.Contains(g.x2, g.y2)) {
+        return VEXO::ERR_OUT_OF_RANGE;
+    }
+    if (checkCursor && g.cursor > WalkLength(g.x1, g.y1, g.x2, g.y2)) {
+        return VEXO::ERR_OUT_OF_RANGE;
+    }
+    return Store(g);
 }
 
 RESULT CMLine::SetPos(int x1, int y1, int x2, int y2, unsigned cursor) {
@@ -122,15 +112,7 @@ RESULT CMLine::SetPos(int x1, int y1, int x2, int y2, unsigned cursor) {
         }
         g.cursor = cursor;
     }
-    if (g == old) {
-        return VEXO::ERR_NO_CHANGE;
-    }
-    mX1 = g.x1;
-    mY1 = g.y1;
-    mX2 = g.x2;
-    mY2 = g.y2;
-    mCursor = g.cursor;
-    return VEXO::RES_OK;
+    return Store(g);
 }
 
 RESULT CMLine::GetPos(int& x1, int& y1, int& x2, int& y2, unsigned& cursor) const {
@@ -245,38 +227,17 @@ RESULT CMLine::SetDefault(const CBasicImageData* image) {
 }
 
 RESULT CMLine::SyncContent(const VEXO::CResourcePath& prefix) {
-    VEXO::CServerResource* own = GetNode();
-    if (own == nullptr) {
+    if (GetNode() == nullptr) {
         return VEXO::RES_OK;
     }
-    VEXO::CServerResourceTree* tree = own->GetServerTree();
-    VEXO::CResourcePath path;
-    if (tree != nullptr && tree->GetAbsolutePath(own, path) == VEXO::RES_OK) {
-        path.Insert(prefix);
-        VEXO::OpenedNode mirror;
-        if (tree->OpenResource(path, mirror.out()) == VEXO::RES_OK) {
-            int pos[5] = {mX1, mY1, mX2, mY2, static_cast<int>(mCursor)};
-            const char* names[5] = {"x1", "y1", "x2", "y2", "curPos"};
-            for (int i = 0; i < 5; ++i) {
-                VEXO::OpenedNode child;
-                CResourceValue value;
-                if (mirror->OpenChild(VEXO::CResourcePath(names[i]), child.out()) == VEXO::RES_OK &&
-                    child->Get(value) == VEXO::RES_OK) {
-                    pos[i] = value.GetInt();
-                }
-            }
-            VEXO::OpenedNode prio;
-            CResourceValue name;
-            if (mirror->OpenChild(VEXO::CResourcePath("prioRes"), prio.out()) == VEXO::RES_OK &&
-                prio->Get(name) == VEXO::RES_OK) {
-                const MFRidEnum id = ResNameToPrioRes(name.GetAscii());
-                if (id != MFR_NONE) {
-                    SetPrioFunc(id);
-                }
-            }
-            // A file's geometry goes through the same checks as SetPos: a refused one keeps the old line.
-            SetPos(pos[0], pos[1], pos[2], pos[3], static_cast<unsigned>(pos[4]));
-        }
+    VEXO::OpenedNode mirror;
+    if (OpenMirror(*this, prefix, mirror)) {
+        static constexpr const char* kNames[] = {"x1", "y1", "x2", "y2", "curPos"};
+        int pos[] = {mX1, mY1, mX2, mY2, static_cast<int>(mCursor)};
+        ReadIntChildren(mirror.get(), kNames, pos);
+        ReadPrioRes(mirror.get(), *this);
+        // A file's geometry goes through the same checks as SetPos: a refused one keeps the old line.
+        SetPos(pos[0], pos[1], pos[2], pos[3], static_cast<unsigned>(pos[4]));
     }
     return CMeasureFunc::SyncContent(prefix);
 }

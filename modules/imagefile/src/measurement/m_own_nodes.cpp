@@ -1,13 +1,11 @@
 #include "m_own_nodes.h"
 
-#include <imagefile/system_image/system_image_container.h>
-#include <imagefile/system_image/system_image_part.h>
 #include <vexo/opened_node.h>
 #include <vexo/resource_path.h>
 #include <vexo/server_resource.h>
-#include <vexo/server_resource_tree.h>
 
 #include "../system_image/sysimg_lock.h"
+#include "m_func_access.h"
 
 using VEXO::CResourceValue;
 using VEXO::RESULT;
@@ -17,32 +15,22 @@ CResMFuncOwn::CResMFuncOwn(const char* name, const CResourceValue& initial, unsi
     : CResSysimgBase(name, initial, attributes), mRef(ref), mGet(std::move(get)), mSet(std::move(set)) {}
 
 RESULT CResMFuncOwn::GetImpl(CResourceValue& value) const {
-    const SysimgNodeLock lock(mRef.container, mRef.imageType, SysimgNodeLock::kRead,
-                              mRef.container != nullptr);
-    if (lock.Result() != VEXO::RES_OK) {
-        return lock.Result();
+    const MFuncAccess<> access(mRef, SysimgNodeLock::kRead);
+    if (access.Result() != VEXO::RES_OK) {
+        return access.Result();
     }
-    const CMeasureFunc* func = mRef.Find();
-    if (func == nullptr) {
-        return VEXO::ERR_NOT_FOUND;
-    }
-    return mGet ? mGet(*func, value) : CResSysimgBase::GetImpl(value);
+    return mGet ? mGet(*access.Func(), value) : CResSysimgBase::GetImpl(value);
 }
 
 RESULT CResMFuncOwn::SetImpl(CResourceValue& value, bool& changed) {
     changed = false;
     IMeasureRecord* record = mRef.Record();
     {
-        const SysimgNodeLock lock(mRef.container, mRef.imageType, SysimgNodeLock::kWrite,
-                                  mRef.container != nullptr);
-        if (lock.Result() != VEXO::RES_OK) {
-            return lock.Result();
+        const MFuncAccess<> access(mRef, SysimgNodeLock::kWrite);
+        if (access.Result() != VEXO::RES_OK) {
+            return access.Result();
         }
-        CMeasureFunc* func = mRef.Find();
-        if (func == nullptr) {
-            return VEXO::ERR_NOT_FOUND;
-        }
-        if (const RESULT set = mSet(*func, value); set != VEXO::RES_OK) {
+        if (const RESULT set = mSet(*access.Func(), value); set != VEXO::RES_OK) {
             return set;
         }
         if (record != nullptr) {
@@ -65,81 +53,7 @@ MFR_RES_STATE_T OverrideState(MFR_RES_STATE_T state, MFR_RES_STATE_T override) {
     return state;
 }
 
-void WriteResult(VEXO::CServerResource* node, const CResourceValue& value, bool notify) {
-    if (node != nullptr) {
-        node->Set(value, notify ? VEXO::CResource::RES_NOTIFY : VEXO::CResource::RES_NO_NOTIFY,
-                  VEXO::CResource::RES_NOTIFY, VEXO::CResource::RES_NO_WAIT, 0, 0, 0);
-    }
-}
-
 RESULT AddPlainNode(VEXO::CServerResource* node, const char* name, const CResourceValue& initial,
                     unsigned attributes) {
     return VEXO::AddChild(node, new VEXO::CServerResource(name, initial, attributes));
-}
-
-void BindHeldNodes(VEXO::CResource* node, const char* const* names, VEXO::CServerResource** held, int count) {
-    for (int i = 0; i < count; ++i) {
-        VEXO::CResource* child = nullptr;
-        if (node->OpenChild(VEXO::CResourcePath(names[i]), &child) == VEXO::RES_OK) {
-            held[i] = dynamic_cast<VEXO::CServerResource*>(child);
-            if (held[i] == nullptr) {
-                child->Close();
-            }
-        }
-    }
-}
-
-void CloseHeldNodes(VEXO::CServerResource** held, int count) {
-    for (int i = 0; i < count; ++i) {
-        VEXO::CloseServerResource(held[i]);
-    }
-}
-
-void PassHeldNodes(VEXO::CServerResource** held, VEXO::CServerResource* const* other, int count) {
-    for (int i = 0; i < count; ++i) {
-        if (held[i] != other[i]) {
-            VEXO::CloseServerResource(held[i]);
-            if (other[i] != nullptr) {
-                CSystemImagePart::CheckedOpen(other[i]);
-            }
-        }
-    }
-}
-
-RESULT RebindHeldNodes(const CMeasureFunc& func, const char* const* names, VEXO::CServerResource** held,
-                       int count) {
-    CSystemImageContainer* container = func.GetContainer();
-    CSystemImagePart* part = container != nullptr
-                                 ? container->GetSystemImagePart(func.GetImageType(), SYSIMG_MEASURE_DATA)
-                                 : nullptr;
-    VEXO::CServerResource* partNode = part != nullptr ? part->GetPartNode() : nullptr;
-    if (partNode == nullptr) {
-        return VEXO::ERR_NOT_FOUND;
-    }
-    VEXO::CResourcePath path(CMeasureFunc::MFTypeToResName(func.GetFuncType()));
-    path.Append(VEXO::CResourcePath(func.Id()));
-    VEXO::OpenedNode node;
-    if (const RESULT opened = partNode->OpenChild(path, node.out()); opened != VEXO::RES_OK) {
-        return opened;
-    }
-    CloseHeldNodes(held, count);
-    BindHeldNodes(node.get(), names, held, count);
-    return VEXO::RES_OK;
-}
-
-bool OpenMirror(const CMeasureFunc& func, const VEXO::CResourcePath& prefix, VEXO::OpenedNode& mirror) {
-    VEXO::CServerResource* own = func.GetNode();
-    VEXO::CServerResourceTree* tree = own != nullptr ? own->GetServerTree() : nullptr;
-    VEXO::CResourcePath path;
-    if (tree == nullptr || tree->GetAbsolutePath(own, path) != VEXO::RES_OK) {
-        return false;
-    }
-    path.Insert(prefix);
-    return tree->OpenResource(path, mirror.out()) == VEXO::RES_OK;
-}
-
-bool ReadChild(VEXO::CResource* node, const char* name, CResourceValue& value) {
-    VEXO::OpenedNode child;
-    return node->OpenChild(VEXO::CResourcePath(name), child.out()) == VEXO::RES_OK &&
-           child->Get(value) == VEXO::RES_OK;
 }

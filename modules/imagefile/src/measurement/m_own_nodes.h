@@ -51,22 +51,6 @@ CResMFuncOwn::Setter ShapeSetter(std::function<VEXO::RESULT(Shape&, const VEXO::
 // override "~" also the clipped ones.
 MFR_RES_STATE_T OverrideState(MFR_RES_STATE_T state, MFR_RES_STATE_T override);
 
-// Writes a result value; notify false stores it without telling subscribers. A null node is skipped.
-void WriteResult(VEXO::CServerResource* node, const VEXO::CResourceValue& value, bool notify);
 // Adds a plain bool node or folder below node.
 VEXO::RESULT AddPlainNode(VEXO::CServerResource* node, const char* name, const VEXO::CResourceValue& initial,
                           unsigned attributes);
-
-// Held result nodes of a function: bound by name below node, closed, or moved to other's (open counts only).
-void BindHeldNodes(VEXO::CResource* node, const char* const* names, VEXO::CServerResource** held, int count);
-void CloseHeldNodes(VEXO::CServerResource** held, int count);
-void PassHeldNodes(VEXO::CServerResource** held, VEXO::CServerResource* const* other, int count);
-// Rebinds held result nodes to the function's node in its current image (below the measurement part, the
-// type's folder and the id): the tree's code when that node cannot be opened.
-VEXO::RESULT RebindHeldNodes(const CMeasureFunc& func, const char* const* names, VEXO::CServerResource** held,
-                             int count);
-
-// Opens the mirror of the function's node: prefix + the node's absolute path. False without one.
-bool OpenMirror(const CMeasureFunc& func, const VEXO::CResourcePath& prefix, VEXO::OpenedNode& mirror);
-// Reads child name of node; false when it is missing or unreadable.
-bool ReadChild(VEXO::CResource* node, const char* name, VEXO::CResourceValue& value);

@@ -10,8 +10,8 @@
 #include <vexo/opened_node.h>
 #include <vexo/resource_path.h>
 #include <vexo/server_resource.h>
-#include <vexo/server_resource_tree.h>
 
+#include "m_mirror.h"
 #include "m_shape_nodes.h"
 
 using VEXO::CResourceValue;
@@ -20,10 +20,6 @@ using VEXO::RESULT;
 using Point = MF_POLYPT_FUNC_DEF_DATA_T;
 
 namespace {
-
-const char* const kDefNodeNames[] = {
-    "active",  "rawActive", "emissivity",  "objectDistance", "ambTemp",       "parMask", "calcMask",
-    "prioRes", "label",     "isReference", "referenceType",  "referenceTemp", "usesGrid"};
 
 // Where points may lie when the frame they will be evaluated in is not known yet.
 const CVexoRect kAnyFrame(std::numeric_limits<std::int16_t>::max() + 1,
@@ -83,17 +79,7 @@ CMPolyLine::~CMPolyLine() {
 void CMPolyLine::AddNodes(VEXO::CServerResource* node) {
     const MFuncNodeRef ref{MFUNC_POLYLINE, Id(), GetMeasureRecord(), GetContainer(), GetImageType()};
     AddMPolylineNodes(node, ref, mPointsNode);
-    AddMFuncDefNodes(node, ref, kDefNodeNames, std::size(kDefNodeNames));
-    if (IsEmbedded()) {
-        return;
-    }
-    AddMFuncControlNodes(node, ref);
-    AddValueNodes(node);
-    AddAreaNodes(node, StatisticsSet(), PlainNodes::kTree);
-    AddArrayNodes(node);
-    static constexpr AreaNode kDims[] = {kDimLength, kDimValid};
-    AddAreaNodes(node, kDims, PlainNodes::kTree);
-    AddMFuncRectNodes(node, ref);
+    AddProfileShapeNodes(node, ref);
 }
 
 RESULT CMPolyLine::Place(std::vector<Point> points, const CVexoRect& frame) {
@@ -247,43 +233,28 @@ RESULT CMPolyLine::SetDefault(const CBasicImageData* image) {
 }
 
 RESULT CMPolyLine::SyncContent(const VEXO::CResourcePath& prefix) {
-    VEXO::CServerResource* own = GetNode();
-    if (own == nullptr) {
+    if (GetNode() == nullptr) {
         return VEXO::RES_OK;
     }
-    VEXO::CServerResourceTree* tree = own->GetServerTree();
-    VEXO::CResourcePath path;
-    if (tree != nullptr && tree->GetAbsolutePath(own, path) == VEXO::RES_OK) {
-        path.Insert(prefix);
-        VEXO::OpenedNode mirror;
-        if (tree->OpenResource(path, mirror.out()) == VEXO::RES_OK) {
-            VEXO::OpenedNode child;
-            CResourceValue value;
-            char* bytes = nullptr;
-            unsigned size = 0;
-            // A file's points go through the same checks as SetPointsData: refused ones keep the old ones.
-            if (mirror->OpenChild(VEXO::CResourcePath("points"), child.out()) == VEXO::RES_OK &&
-                child->Get(value) == VEXO::RES_OK &&
-                value.GetAsTransparent(&bytes, size, CResourceValue::COPY_OWN) == VEXO::RES_OK) {
-                std::vector<Point> points(size / sizeof(Point));
-                if (!points.empty()) {
-                    std::memcpy(points.data(), bytes, points.size() * sizeof(Point));
-                }
-                Place(std::move(points), FrameRect());
+    VEXO::OpenedNode mirror;
+    if (OpenMirror(*this, prefix, mirror)) {
+        CResourceValue value;
+        char* bytes = nullptr;
+        unsigned size = 0;
+        // A file's points go through the same checks as SetPointsData: refused ones keep the old ones.
+        if (ReadChild(mirror.get(), "points", value) &&
+            value.GetAsTransparent(&bytes, size, CResourceValue::COPY_OWN) == VEXO::RES_OK) {
+            std::vector<Point> points(size / sizeof(Point));
+            if (!points.empty()) {
+                std::memcpy(points.data(), bytes, points.size() * sizeof(Point));
             }
-            delete[] bytes;
-            if (mirror->OpenChild(VEXO::CResourcePath("curPos"), child.out()) == VEXO::RES_OK &&
-                child->Get(value) == VEXO::RES_OK) {
-                SetCurPos(static_cast<unsigned>(value.GetInt()));
-            }
-            if (mirror->OpenChild(VEXO::CResourcePath("prioRes"), child.out()) == VEXO::RES_OK &&
-                child->Get(value) == VEXO::RES_OK) {
-                const MFRidEnum id = ResNameToPrioRes(value.GetAscii());
-                if (id != MFR_NONE) {
-                    SetPrioFunc(id);
-                }
-            }
+            Place(std::move(points), FrameRect());
         }
+        delete[] bytes;
+        if (ReadChild(mirror.get(), "curPos", value)) {
+            SetCurPos(static_cast<unsigned>(value.GetInt()));
+        }
+        ReadPrioRes(mirror.get(), *this);
     }
     return CMeasureFunc::SyncContent(prefix);
 }

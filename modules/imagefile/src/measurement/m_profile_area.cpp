@@ -13,6 +13,8 @@
 #include <vexo/resource_path.h>
 #include <vexo/server_resource.h>
 
+#include "m_held_nodes.h"
+
 using VEXO::CResourceValue;
 using VEXO::RESULT;
 
@@ -20,12 +22,10 @@ namespace {
 
 constexpr char kNoValues[] = "no values";
 
-void Write(VEXO::CServerResource* node, const CResourceValue& value, bool notify) {
-    if (node != nullptr) {
-        node->Set(value, notify ? VEXO::CResource::RES_NOTIFY : VEXO::CResource::RES_NO_NOTIFY,
-                  VEXO::CResource::RES_NOTIFY, VEXO::CResource::RES_NO_WAIT, 0, 0, 0);
-    }
-}
+// The definition nodes of the line and the polyline, in creation order.
+const char* const kDefNodeNames[] = {
+    "active",  "rawActive", "emissivity",  "objectDistance", "ambTemp",       "parMask", "calcMask",
+    "prioRes", "label",     "isReference", "referenceType",  "referenceTemp", "usesGrid"};
 
 }  // namespace
 
@@ -159,13 +159,14 @@ RESULT CMProfileArea::CommitResult(bool notify) {
     const VEXO::MAreaResults& res = mStats.Results();
     if (mProfileNodes[kValueValid] != nullptr && mProfileNodes[kValueS] != nullptr &&
         mProfileNodes[kValueT] != nullptr) {
-        Write(mProfileNodes[kValueS], CResourceValue(static_cast<int>(res.valueSignal)), notify);
+        WriteResult(mProfileNodes[kValueS], CResourceValue(static_cast<int>(res.valueSignal)), notify);
         VEXO::CTemperature temp(0.0);
         const MFR_RES_STATE_T state = GetResult(MFR_VALUE, temp);
         mProfileNodes[kValueValid]->Set(CResourceValue(GetStatusWChar(state)));
-        Write(mProfileNodes[kValueT],
-              CResourceValue(temp.Value(VEXO::CTemperature::TEMP_UNIT_KELVIN), CResourceValue::HINT_KELVIN),
-              notify);
+        WriteResult(
+            mProfileNodes[kValueT],
+            CResourceValue(temp.Value(VEXO::CTemperature::TEMP_UNIT_KELVIN), CResourceValue::HINT_KELVIN),
+            notify);
     }
     if (mProfileNodes[kSignalArray] != nullptr && !mProfile.empty()) {
         result = mProfileNodes[kSignalArray]->Set(
@@ -199,39 +200,18 @@ RESULT CMProfileArea::CommitInactive() {
 }
 
 RESULT CMProfileArea::SysimgTypeChanged() {
-    CSystemImageContainer* container = GetContainer();
-    CSystemImagePart* part =
-        container != nullptr ? container->GetSystemImagePart(GetImageType(), SYSIMG_MEASURE_DATA) : nullptr;
-    VEXO::CServerResource* partNode = part != nullptr ? part->GetPartNode() : nullptr;
-    if (partNode == nullptr) {
-        return VEXO::ERR_NOT_FOUND;
+    if (const RESULT rebound = RebindHeldNodes(*this, kProfileNames, mProfileNodes);
+        rebound != VEXO::RES_OK) {
+        return rebound;
     }
-    VEXO::CResourcePath path(MFTypeToResName(GetFuncType()));
-    path.Append(VEXO::CResourcePath(Id()));
-    VEXO::OpenedNode node;
-    if (const RESULT opened = partNode->OpenChild(path, node.out()); opened != VEXO::RES_OK) {
-        return opened;
-    }
-    CloseProfileNodes();
-    BindProfileNodes(node.get());
-    node.Close();
     CMArea::SysimgTypeChanged();
     return VEXO::RES_OK;
 }
 
 void CMProfileArea::PassResources(const CMeasureFunc* other) {
     CMArea::PassResources(other);
-    const auto* shape = dynamic_cast<const CMProfileArea*>(other);
-    if (shape == nullptr) {
-        return;
-    }
-    for (int i = 0; i < kProfileNodes; ++i) {
-        if (mProfileNodes[i] != shape->mProfileNodes[i]) {
-            VEXO::CloseServerResource(mProfileNodes[i]);
-            if (shape->mProfileNodes[i] != nullptr) {
-                CSystemImagePart::CheckedOpen(shape->mProfileNodes[i]);
-            }
-        }
+    if (const auto* shape = dynamic_cast<const CMProfileArea*>(other); shape != nullptr) {
+        PassHeldNodes(mProfileNodes, shape->mProfileNodes);
     }
 }
 
@@ -242,6 +222,20 @@ void CMProfileArea::CopyProfileArea(const CMProfileArea& other) {
     for (int i = 0; i < kProfileNodes; ++i) {
         mProfileNodes[i] = other.mProfileNodes[i];
     }
+}
+
+void CMProfileArea::AddProfileShapeNodes(VEXO::CServerResource* node, const MFuncNodeRef& ref) {
+    AddMFuncDefNodes(node, ref, kDefNodeNames, std::size(kDefNodeNames));
+    if (IsEmbedded()) {
+        return;
+    }
+    AddMFuncControlNodes(node, ref);
+    AddValueNodes(node);
+    AddAreaNodes(node, StatisticsSet(), PlainNodes::kTree);
+    AddArrayNodes(node);
+    static constexpr AreaNode kDims[] = {kDimLength, kDimValid};
+    AddAreaNodes(node, kDims, PlainNodes::kTree);
+    AddMFuncRectNodes(node, ref);
 }
 
 void CMProfileArea::AddValueNodes(VEXO::CServerResource* node) {
@@ -262,19 +256,9 @@ void CMProfileArea::AddArrayNodes(VEXO::CServerResource* node) {
 }
 
 void CMProfileArea::BindProfileNodes(VEXO::CResource* node) {
-    for (int i = 0; i < kProfileNodes; ++i) {
-        VEXO::CResource* child = nullptr;
-        if (node->OpenChild(VEXO::CResourcePath(kProfileNames[i]), &child) == VEXO::RES_OK) {
-            mProfileNodes[i] = dynamic_cast<VEXO::CServerResource*>(child);
-            if (mProfileNodes[i] == nullptr) {
-                child->Close();
-            }
-        }
-    }
+    BindHeldNodes(node, kProfileNames, mProfileNodes);
 }
 
 void CMProfileArea::CloseProfileNodes() {
-    for (VEXO::CServerResource*& node : mProfileNodes) {
-        VEXO::CloseServerResource(node);
-    }
+    CloseHeldNodes(mProfileNodes);
 }

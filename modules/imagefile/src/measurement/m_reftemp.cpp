@@ -9,6 +9,8 @@
 #include <vexo/server_resource.h>
 #include <vexo/server_resource_tree.h>
 
+#include "m_held_nodes.h"
+#include "m_mirror.h"
 #include "m_own_nodes.h"
 
 using VEXO::CResourceValue;

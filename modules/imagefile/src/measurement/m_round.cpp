@@ -11,7 +11,8 @@
 #include <vexo/opened_node.h>
 #include <vexo/resource_path.h>
 #include <vexo/server_resource.h>
-#include <vexo/server_resource_tree.h>
+
+#include "m_mirror.h"
 
 using VEXO::CVexoRect;
 using VEXO::RESULT;
@@ -114,32 +115,12 @@ RESULT Crop(Geometry& current, const CVexoRect& crop) {
 
 bool ReadMirror(CMeasureFunc& func, const VEXO::CResourcePath& prefix, const char* const* names,
                 unsigned count, int* values) {
-    VEXO::CServerResource* own = func.GetNode();
-    VEXO::CServerResourceTree* tree = own != nullptr ? own->GetServerTree() : nullptr;
-    VEXO::CResourcePath path;
-    if (tree == nullptr || tree->GetAbsolutePath(own, path) != VEXO::RES_OK) {
-        return false;
-    }
-    path.Insert(prefix);
     VEXO::OpenedNode mirror;
-    if (tree->OpenResource(path, mirror.out()) != VEXO::RES_OK) {
+    if (!OpenMirror(func, prefix, mirror)) {
         return false;
     }
-    const auto read = [&mirror](const char* name, VEXO::CResourceValue& value) {
-        VEXO::OpenedNode child;
-        return mirror->OpenChild(VEXO::CResourcePath(name), child.out()) == VEXO::RES_OK &&
-               child->Get(value) == VEXO::RES_OK;
-    };
-    for (unsigned i = 0; i < count; ++i) {
-        if (VEXO::CResourceValue value; read(names[i], value)) {
-            values[i] = value.GetInt();
-        }
-    }
-    if (VEXO::CResourceValue value; read("prioRes", value)) {
-        if (const MFRidEnum prio = CMeasureFunc::ResNameToPrioRes(value.GetAscii()); prio != MFR_NONE) {
-            func.SetPrioFunc(prio);
-        }
-    }
+    ReadIntChildren(mirror.get(), std::span(names, count), std::span(values, count));
+    ReadPrioRes(mirror.get(), func);
     return true;
 }
 

@@ -85,9 +85,4 @@ void CountRows(VEXO::CAreaFreqTable& table, const unsigned short* pixels, const 
     });
 }
 
-// The common definition nodes of both shapes, in creation order.
-inline constexpr const char* kDefNodeNames[] = {
-    "active", "rawActive", "emissivity",  "objectDistance", "ambTemp",       "parMask", "calcMask",
-    "label",  "prioRes",   "isReference", "referenceType",  "referenceTemp", "usesGrid"};
-
 }  // namespace round_shape

@@ -10,6 +10,7 @@
 #include <vexo/resource_value.h>
 
 #include "../system_image/sysimg_lock.h"
+#include "m_func_access.h"
 
 template <class Shape>
 class CResMShapeNode : public CResSysimgBase {
@@ -18,29 +19,19 @@ public:
         : CResSysimgBase(name, initial, kMFuncDefAttr), mRef(ref) {}
 
     VEXO::RESULT GetImpl(VEXO::CResourceValue& value) const override {
-        const SysimgNodeLock lock(mRef.container, mRef.imageType, SysimgNodeLock::kRead,
-                                  mRef.container != nullptr);
-        if (lock.Result() != VEXO::RES_OK) {
-            return lock.Result();
-        }
-        const auto* shape = dynamic_cast<const Shape*>(mRef.Find());
-        return shape != nullptr ? Read(*shape, value) : VEXO::ERR_NOT_FOUND;
+        const MFuncAccess<Shape> access(mRef, SysimgNodeLock::kRead);
+        return access.Result() != VEXO::RES_OK ? access.Result() : Read(*access.Func(), value);
     }
 
     VEXO::RESULT SetImpl(VEXO::CResourceValue& value, bool& changed) override {
         changed = false;
         VEXO::RESULT result = VEXO::RES_OK;
         {
-            const SysimgNodeLock lock(mRef.container, mRef.imageType, SysimgNodeLock::kWrite,
-                                      mRef.container != nullptr);
-            if (lock.Result() != VEXO::RES_OK) {
-                return lock.Result();
+            const MFuncAccess<Shape> access(mRef, SysimgNodeLock::kWrite);
+            if (access.Result() != VEXO::RES_OK) {
+                return access.Result();
             }
-            auto* shape = dynamic_cast<Shape*>(mRef.Find());
-            if (shape == nullptr) {
-                return VEXO::ERR_NOT_FOUND;
-            }
-            result = Write(*shape, value);
+            result = Write(*access.Func(), value);
             // Moving a shape where it is already is no failure to the writer.
             if (result == VEXO::ERR_NO_CHANGE) {
                 result = VEXO::RES_OK;

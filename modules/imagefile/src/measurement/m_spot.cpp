@@ -12,7 +12,9 @@
 #include <vexo/opened_node.h>
 #include <vexo/resource_path.h>
 #include <vexo/server_resource.h>
-#include <vexo/server_resource_tree.h>
+
+#include "m_held_nodes.h"
+#include "m_mirror.h"
 
 using VEXO::CResourceValue;
 using VEXO::CVexoRect;
@@ -69,21 +71,11 @@ void CMSpot::AddNodes(VEXO::CServerResource* node) {
 }
 
 void CMSpot::BindNodes(VEXO::CResource* node) {
-    for (int i = 0; i < kResultNodes; ++i) {
-        VEXO::CResource* child = nullptr;
-        if (node->OpenChild(VEXO::CResourcePath(kResultNames[i]), &child) == VEXO::RES_OK) {
-            mNodes[i] = dynamic_cast<VEXO::CServerResource*>(child);
-            if (mNodes[i] == nullptr) {
-                child->Close();
-            }
-        }
-    }
+    BindHeldNodes(node, kResultNames, mNodes);
 }
 
 void CMSpot::CloseNodes() {
-    for (VEXO::CServerResource*& node : mNodes) {
-        VEXO::CloseServerResource(node);
-    }
+    CloseHeldNodes(mNodes);
 }
 
 VEXO::RESULT CMSpot::Place(int x, int y, const CVexoRect& rect) {
@@ -241,23 +233,18 @@ MFR_RES_STATE_T CMSpot::GetResult(MFRidEnum id, VEXO::CTemperature& value) const
 }
 
 VEXO::RESULT CMSpot::CommitResult(bool notify) {
-    const auto write = [notify](VEXO::CServerResource* node, const CResourceValue& value) {
-        if (node != nullptr) {
-            node->Set(value, notify ? VEXO::CResource::RES_NOTIFY : VEXO::CResource::RES_NO_NOTIFY,
-                      VEXO::CResource::RES_NOTIFY, VEXO::CResource::RES_NO_WAIT, 0, 0, 0);
-        }
-    };
-    write(mNodes[kValueS], CResourceValue(static_cast<int>(mSignal)));
+    WriteResult(mNodes[kValueS], CResourceValue(static_cast<int>(mSignal)), notify);
     VEXO::CTemperature temp(0.0);
     const MFR_RES_STATE_T state = GetResult(MFR_VALUE, temp);
     if (mNodes[kValueValid] != nullptr) {
         mNodes[kValueValid]->Set(CResourceValue(GetStatusWChar(state)));
     }
-    write(mNodes[kValueT], CResourceValue(static_cast<double>(temp), CResourceValue::HINT_KELVIN));
+    WriteResult(mNodes[kValueT], CResourceValue(static_cast<double>(temp), CResourceValue::HINT_KELVIN),
+                notify);
     double raw = mRaw;
     const MFR_RES_STATE_T rawState = GetResult(MFR_RAW, raw, false);
-    write(mNodes[kRawValid], CResourceValue(GetStatusWChar(rawState)));
-    write(mNodes[kRawS], CResourceValue(static_cast<int>(raw)));
+    WriteResult(mNodes[kRawValid], CResourceValue(GetStatusWChar(rawState)), notify);
+    WriteResult(mNodes[kRawS], CResourceValue(static_cast<int>(raw)), notify);
     return VEXO::RES_OK;
 }
 
@@ -288,67 +275,28 @@ VEXO::RESULT CMSpot::SetDefault(const CBasicImageData* image) {
 }
 
 VEXO::RESULT CMSpot::SyncContent(const VEXO::CResourcePath& prefix) {
-    VEXO::CServerResource* own = GetNode();
-    if (own == nullptr) {
+    if (GetNode() == nullptr) {
         return VEXO::RES_OK;
     }
-    VEXO::CServerResourceTree* tree = own->GetServerTree();
-    VEXO::CResourcePath path;
-    if (tree != nullptr && tree->GetAbsolutePath(own, path) == VEXO::RES_OK) {
-        path.Insert(prefix);
-        VEXO::OpenedNode mirror;
-        if (tree->OpenResource(path, mirror.out()) == VEXO::RES_OK) {
-            int xy[2] = {mX, mY};
-            const char* names[2] = {"x", "y"};
-            for (int i = 0; i < 2; ++i) {
-                VEXO::OpenedNode child;
-                CResourceValue value;
-                if (mirror->OpenChild(VEXO::CResourcePath(names[i]), child.out()) == VEXO::RES_OK &&
-                    child->Get(value) == VEXO::RES_OK && value.GetInt() != kKeep) {
-                    xy[i] = value.GetInt();
-                }
-            }
-            // A file's position goes through the same checks as SetPos: outside the frame keeps the old one.
-            SetPos(xy[0], xy[1]);
-        }
+    VEXO::OpenedNode mirror;
+    if (OpenMirror(*this, prefix, mirror)) {
+        static constexpr const char* kNames[] = {"x", "y"};
+        int xy[] = {mX, mY};
+        ReadIntChildren(mirror.get(), kNames, xy);
+        // A file's position goes through the same checks as SetPos: outside the frame keeps the old one.
+        SetPos(xy[0], xy[1]);
     }
     return CMeasureFunc::SyncContent(prefix);
 }
 
 VEXO::RESULT CMSpot::SysimgTypeChanged() {
-    CSystemImageContainer* container = GetContainer();
-    CSystemImagePart* part =
-        container != nullptr ? container->GetSystemImagePart(GetImageType(), SYSIMG_MEASURE_DATA) : nullptr;
-    VEXO::CServerResource* partNode = part != nullptr ? part->GetPartNode() : nullptr;
-    if (partNode == nullptr) {
-        return VEXO::ERR_NOT_FOUND;
-    }
-    VEXO::CResourcePath path(MFTypeToResName(MFUNC_SPOT));
-    path.Append(VEXO::CResourcePath(Id()));
-    VEXO::OpenedNode node;
-    if (const RESULT opened = partNode->OpenChild(path, node.out()); opened != VEXO::RES_OK) {
-        return opened;
-    }
-    if (mNodes[kValueValid] != nullptr) {
-        CloseNodes();
-    }
-    BindNodes(node.get());
-    return VEXO::RES_OK;
+    return RebindHeldNodes(*this, kResultNames, mNodes);
 }
 
 void CMSpot::PassResources(const CMeasureFunc* other) {
     CMeasureFunc::PassResources(other);
-    const auto* spot = dynamic_cast<const CMSpot*>(other);
-    if (spot == nullptr) {
-        return;
-    }
-    for (int i = 0; i < kResultNodes; ++i) {
-        if (mNodes[i] != spot->mNodes[i]) {
-            VEXO::CloseServerResource(mNodes[i]);
-            if (spot->mNodes[i] != nullptr) {
-                CSystemImagePart::CheckedOpen(spot->mNodes[i]);
-            }
-        }
+    if (const auto* spot = dynamic_cast<const CMSpot*>(other); spot != nullptr) {
+        PassHeldNodes(mNodes, spot->mNodes);
     }
 }
 

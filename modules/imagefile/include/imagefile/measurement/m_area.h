@@ -118,6 +118,11 @@ protected:
     // made: image nodes for the box, circle and ellipse, plain tree nodes for the line and polyline.
     enum class PlainNodes { kSysimg, kTree };
 
+    // The definition nodes of the box, the circle and the ellipse, in creation order.
+    static constexpr const char* kShapeDefNodeNames[] = {
+        "active", "rawActive", "emissivity",  "objectDistance", "ambTemp",       "parMask", "calcMask",
+        "label",  "prioRes",   "isReference", "referenceType",  "referenceTemp", "usesGrid"};
+
     CMArea() = default;
 
     // Creates the named nodes below node in the order given, each of its node class, and holds them; a

@@ -67,6 +67,8 @@ private:
     VEXO::RESULT Place(const Geometry& g, const VEXO::CVexoRect& frame, bool checkCursor);
     void AddNodes(VEXO::CServerResource* node, const CBasicImageData* image);
     Geometry Current() const { return {mX1, mY1, mX2, mY2, mCursor}; }
+    // Takes g after its checks: ERR_NO_CHANGE when it is the current geometry.
+    VEXO::RESULT Store(const Geometry& g);
 
     static std::atomic<std::uint16_t> sAllowedCalcMask;
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <imagefile/measurement/m_area.h>
+#include <imagefile/measurement/m_func_nodes.h>
 #include <imagefile/measurement/m_polyline_geometry.h>
 
 class CMProfileArea : public CMArea {
@@ -48,6 +49,9 @@ protected:
     void EndWalk(const VEXO::ProfileWalk& walk, CBasicImageData* image, VEXO::CMeasureConv* conv,
                  const CMarkerBaseList* functions, double pixelLength);
 
+    // What a line or a polyline adds after its geometry nodes: the definition nodes and, unless embedded, the
+    // controls, the value, statistics, profile and dimension results and the minimum rectangle.
+    void AddProfileShapeNodes(VEXO::CServerResource* node, const MFuncNodeRef& ref);
     // Creates "valueValid", "valueT", "valueS"; then the arrays and "tempValid".
     void AddValueNodes(VEXO::CServerResource* node);
     void AddArrayNodes(VEXO::CServerResource* node);
