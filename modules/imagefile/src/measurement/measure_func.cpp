@@ -1,7 +1,6 @@
 #include <imagefile/measurement/measure_func.h>
 
 #include <cwchar>
-#include <string>
 
 #include <imagefile/radiometry/measure_conv.h>
 #include <imagefile/system_image/basic_image_data.h>
@@ -12,10 +11,10 @@
 #include <vexo/resource_tree.h>
 #include <vexo/server_resource.h>
 
+#include "marker_node.h"
+
 namespace {
 
-constexpr unsigned kFuncNodeAttr =
-    VEXO::CResource::RES_DEFAULT | VEXO::CResource::RES_NOTIFY_PARENT | VEXO::CResource::RES_SUBSCR;
 constexpr unsigned kMaxPrioId = 15;
 constexpr unsigned kMaxReferenceType = 16;
 
@@ -52,14 +51,8 @@ bool CMeasureFunc::SetActive(bool active, const CBasicImageData* /*image*/) {
 }
 
 void CMeasureFunc::PassResources(const CMeasureFunc* other) {
-    if (other == nullptr || other->mNode == mNode) {
-        return;
-    }
-    if (mNode != nullptr) {
-        mNode->Close();
-    }
-    if (other->mNode != nullptr) {
-        CSystemImagePart::CheckedOpen(other->mNode);
+    if (other != nullptr) {
+        ShareMarkerNode(mNode, other->mNode);
     }
 }
 
@@ -97,29 +90,7 @@ VEXO::RESULT CMeasureFunc::InitFunc(MFUNC_TYPE_T type, VEXO::CServerResource** n
     SetLabel(label);
     SetNext(nullptr);
 
-    if (node == nullptr || *node == nullptr) {
-        return VEXO::RES_OK;
-    }
-    VEXO::CServerResource* parent = *node;
-    VEXO::CloseServerResource(mNode);
-    const std::string name = std::to_string(id);
-    VEXO::CResource* existing = nullptr;
-    if (parent->OpenChild(VEXO::CResourcePath(name.c_str()), &existing) == VEXO::RES_OK &&
-        existing != nullptr) {
-        mNode = static_cast<VEXO::CServerResource*>(existing);
-        *node = nullptr;
-        return VEXO::RES_OK;
-    }
-    auto* made = new VEXO::CServerResource(VEXO::CResourcePath(name.c_str()), VEXO::CResource::RES_INDEX,
-                                           kFuncNodeAttr);
-    const VEXO::RESULT result = VEXO::AddChildAndOpen(parent, made);  // deletes the node on failure
-    if (result != VEXO::RES_OK) {
-        *node = nullptr;
-        return result;
-    }
-    mNode = made;
-    *node = made;
-    return VEXO::RES_OK;
+    return BindMarkerNode(node, id, mNode);
 }
 
 VEXO::RESULT CMeasureFunc::FinalCalc(VEXO::CMeasureConv* /*conv*/, CMarkerBaseList* /*functions*/) {
