@@ -1,6 +1,7 @@
 #include <imagefile/measurement/m_func_nodes.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <imagefile/measurement/m_box.h>
@@ -636,9 +637,9 @@ RESULT AddMFuncRectNodes(VEXO::CServerResource* node, const MFuncNodeRef& ref) {
 }
 
 RESULT OpenMFuncImageNode(CSystemImageContainer* container, SYSIMG_TYPE_T imageType, const char* folder,
-                          unsigned id, VEXO::OpenedNode& node) {
+                          unsigned id, VEXO::OpenedNode& node, SYSIMG_PART_NAME_T partName) {
     CSystemImagePart* part =
-        container != nullptr ? container->GetSystemImagePart(imageType, SYSIMG_MEASURE_DATA) : nullptr;
+        container != nullptr ? container->GetSystemImagePart(imageType, partName) : nullptr;
     VEXO::CServerResource* partNode = part != nullptr ? part->GetPartNode() : nullptr;
     if (partNode == nullptr) {
         return VEXO::ERR_NOT_FOUND;
@@ -646,4 +647,32 @@ RESULT OpenMFuncImageNode(CSystemImageContainer* container, SYSIMG_TYPE_T imageT
     VEXO::CResourcePath path(folder);
     path.Append(VEXO::CResourcePath(id));
     return partNode->OpenChild(path, node.out());
+}
+
+RESULT TakeIdNode(VEXO::CServerResource** node, unsigned id, VEXO::CServerResource*& own) {
+    if (node == nullptr || *node == nullptr) {
+        return VEXO::RES_OK;
+    }
+    constexpr unsigned kIdNodeAttr =
+        VEXO::CResource::RES_DEFAULT | VEXO::CResource::RES_NOTIFY_PARENT | VEXO::CResource::RES_SUBSCR;
+    VEXO::CServerResource* parent = *node;
+    VEXO::CloseServerResource(own);
+    const std::string name = std::to_string(id);
+    VEXO::CResource* existing = nullptr;
+    if (parent->OpenChild(VEXO::CResourcePath(name.c_str()), &existing) == VEXO::RES_OK &&
+        existing != nullptr) {
+        own = static_cast<VEXO::CServerResource*>(existing);
+        *node = nullptr;
+        return VEXO::RES_OK;
+    }
+    auto* made =
+        new VEXO::CServerResource(VEXO::CResourcePath(name.c_str()), VEXO::CResource::RES_INDEX, kIdNodeAttr);
+    const RESULT result = VEXO::AddChildAndOpen(parent, made);  // deletes the node on failure
+    if (result != VEXO::RES_OK) {
+        *node = nullptr;
+        return result;
+    }
+    own = made;
+    *node = made;
+    return VEXO::RES_OK;
 }

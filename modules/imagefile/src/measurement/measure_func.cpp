@@ -1,8 +1,8 @@
 #include <imagefile/measurement/measure_func.h>
 
 #include <cwchar>
-#include <string>
 
+#include <imagefile/measurement/m_func_nodes.h>
 #include <imagefile/radiometry/measure_conv.h>
 #include <imagefile/system_image/basic_image_data.h>
 #include <imagefile/system_image/system_image_container.h>
@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr unsigned kFuncNodeAttr =
-    VEXO::CResource::RES_DEFAULT | VEXO::CResource::RES_NOTIFY_PARENT | VEXO::CResource::RES_SUBSCR;
 constexpr unsigned kMaxPrioId = 15;
 constexpr unsigned kMaxReferenceType = 16;
 
@@ -96,30 +94,7 @@ VEXO::RESULT CMeasureFunc::InitFunc(MFUNC_TYPE_T type, VEXO::CServerResource** n
     std::swprintf(label, kIdLabelChars, L"%d", static_cast<int>(id));
     SetLabel(label);
     SetNext(nullptr);
-
-    if (node == nullptr || *node == nullptr) {
-        return VEXO::RES_OK;
-    }
-    VEXO::CServerResource* parent = *node;
-    VEXO::CloseServerResource(mNode);
-    const std::string name = std::to_string(id);
-    VEXO::CResource* existing = nullptr;
-    if (parent->OpenChild(VEXO::CResourcePath(name.c_str()), &existing) == VEXO::RES_OK &&
-        existing != nullptr) {
-        mNode = static_cast<VEXO::CServerResource*>(existing);
-        *node = nullptr;
-        return VEXO::RES_OK;
-    }
-    auto* made = new VEXO::CServerResource(VEXO::CResourcePath(name.c_str()), VEXO::CResource::RES_INDEX,
-                                           kFuncNodeAttr);
-    const VEXO::RESULT result = VEXO::AddChildAndOpen(parent, made);  // deletes the node on failure
-    if (result != VEXO::RES_OK) {
-        *node = nullptr;
-        return result;
-    }
-    mNode = made;
-    *node = made;
-    return VEXO::RES_OK;
+    return TakeIdNode(node, id, mNode);
 }
 
 VEXO::RESULT CMeasureFunc::FinalCalc(VEXO::CMeasureConv* /*conv*/, CMarkerBaseList* /*functions*/) {

@@ -62,4 +62,11 @@ VEXO::RESULT AddMFuncRectNodes(VEXO::CServerResource* node, const MFuncNodeRef& 
 // Opens the function node "<folder>.<id>" below the measurement part of the container's image of that type:
 // ERR_NOT_FOUND without that part, else the failure of opening the node.
 VEXO::RESULT OpenMFuncImageNode(CSystemImageContainer* container, SYSIMG_TYPE_T imageType, const char* folder,
-                                unsigned id, VEXO::OpenedNode& node);
+                                unsigned id, VEXO::OpenedNode& node,
+                                SYSIMG_PART_NAME_T part = SYSIMG_MEASURE_DATA);
+
+// The node of a function or result numbered id below *node, held open in own (the one own held is closed):
+// an existing child is taken and *node becomes null; a missing one is made (kind 6, attributes 0x80044000)
+// and *node becomes it, telling the caller to add its leaves. Nothing for a null *node. Answers the failure
+// of adding a new node (own and *node then null).
+VEXO::RESULT TakeIdNode(VEXO::CServerResource** node, unsigned id, VEXO::CServerResource*& own);
