@@ -1,6 +1,7 @@
 #include <imagefile/measurement/m_func_nodes.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <imagefile/measurement/m_box.h>
@@ -613,9 +614,9 @@ RESULT AddMFuncRectNodes(VEXO::CServerResource* node, const MFuncNodeRef& ref) {
 }
 
 RESULT OpenMFuncImageNode(CSystemImageContainer* container, SYSIMG_TYPE_T imageType, const char* folder,
-                          unsigned id, VEXO::OpenedNode& node) {
+                          unsigned id, VEXO::OpenedNode& node, SYSIMG_PART_NAME_T partName) {
     CSystemImagePart* part =
-        container != nullptr ? container->GetSystemImagePart(imageType, SYSIMG_MEASURE_DATA) : nullptr;
+        container != nullptr ? container->GetSystemImagePart(imageType, partName) : nullptr;
     VEXO::CServerResource* partNode = part != nullptr ? part->GetPartNode() : nullptr;
     if (partNode == nullptr) {
         return VEXO::ERR_NOT_FOUND;
@@ -624,3 +625,4 @@ RESULT OpenMFuncImageNode(CSystemImageContainer* container, SYSIMG_TYPE_T imageT
     path.Append(VEXO::CResourcePath(id));
     return partNode->OpenChild(path, node.out());
 }
+

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include <imagefile/measurement/m_func_nodes.h>
 #include <imagefile/radiometry/measure_conv.h>
 #include <imagefile/system_image/basic_image_data.h>
 #include <imagefile/system_image/system_image_container.h>

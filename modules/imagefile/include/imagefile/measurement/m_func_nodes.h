@@ -59,7 +59,9 @@ VEXO::RESULT RunMFuncFinalCalc(const MFuncNodeRef& ref);
 // Adds the geometric shapes' "referenceTempDelta" and the "minRect" folder with "x1", "y1", "x2", "y2".
 VEXO::RESULT AddMFuncRectNodes(VEXO::CServerResource* node, const MFuncNodeRef& ref);
 
-// Opens the function node "<folder>.<id>" below the measurement part of the container's image of that type:
+// Opens the node "<folder>.<id>" below a part (the measurement part unless told) of the container's image of
+// that type:
 // ERR_NOT_FOUND without that part, else the failure of opening the node.
 VEXO::RESULT OpenMFuncImageNode(CSystemImageContainer* container, SYSIMG_TYPE_T imageType, const char* folder,
-                                unsigned id, VEXO::OpenedNode& node);
+                                unsigned id, VEXO::OpenedNode& node,
+                                SYSIMG_PART_NAME_T part = SYSIMG_MEASURE_DATA);
