@@ -625,4 +625,3 @@ RESULT OpenMFuncImageNode(CSystemImageContainer* container, SYSIMG_TYPE_T imageT
     path.Append(VEXO::CResourcePath(id));
     return partNode->OpenChild(path, node.out());
 }
-
