@@ -1,6 +1,7 @@
 #include <imagefile/measurement/marker_base.h>
 
 #include <cwchar>
+#include <string>
 
 bool CMarkerBase::SetActive(bool active) {
     const bool changed = mActive != active;
@@ -214,4 +215,8 @@ VEXO::RESULT CMarkerBaseList::SyncActive(const CMarkerBaseList* source) {
 VEXO::RESULT CMarkerBaseList::GetNextDiff(const CMarkerBaseList* /*other*/, CMarkerBase** /*mine*/,
                                           CMarkerBase** /*theirs*/, ChangeType& /*change*/) const {
     return VEXO::RES_OK;
+}
+
+void CMarkerBase::SetIdLabel(unsigned digits) {
+    SetLabel(std::to_wstring(mId).substr(0, digits).c_str());
 }

@@ -86,9 +86,7 @@ VEXO::RESULT CMeasureFunc::InitFunc(MFUNC_TYPE_T type, VEXO::CServerResource** n
     mImageType = imageType;
     mRecord = record;
     SetIdentity(type, id);
-    wchar_t label[kIdLabelChars] = {};
-    std::swprintf(label, kIdLabelChars, L"%d", static_cast<int>(id));
-    SetLabel(label);
+    SetIdLabel(kIdLabelChars - 1);
     SetNext(nullptr);
 
     return BindMarkerNode(node, id, mNode);

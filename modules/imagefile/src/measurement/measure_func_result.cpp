@@ -64,9 +64,7 @@ RESULT CMeasureFuncResult::InitFunc(MFUNC_TYPE_T type, VEXO::CServerResource** n
     mContainer = container;
     mImageType = imageType;
     SetIdentity(type, id);
-    wchar_t label[CMeasureFunc::kIdLabelChars] = {};
-    std::swprintf(label, CMeasureFunc::kIdLabelChars, L"%d", static_cast<int>(id));
-    SetLabel(label);
+    SetIdLabel(CMeasureFunc::kIdLabelChars - 1);
     SetNext(nullptr);
     return BindMarkerNode(node, id, mNode);
 }

@@ -27,7 +27,7 @@ VEXO::RESULT CVisualMarker::InitFunc(VMARKER_TYPE_T kind, VEXO::CServerResource*
     SetIdentity(kind, id);
     mFrame = frame;
     // A ten-digit id keeps its first nine digits.
-    SetLabel(std::to_wstring(id).substr(0, kMaxIdLabel).c_str());
+    SetIdLabel(kMaxIdLabel);
     mRed = mGreen = mBlue = 0;
     return BindMarkerNode(folder, id, mFolder);
 }

@@ -428,6 +428,10 @@ TEST_F(MeasureFuncTreeTest, InitFuncMakesOrBindsTheIdNode) {
     TestFunc treeless(&none, nullptr, 123456789);
     EXPECT_EQ(treeless.GetNode(), nullptr);
     EXPECT_EQ(std::wstring(treeless.GetLabel()), L"123456789");
+    // Ids of ten digits keep their first nine (the label holds ten characters with its end); above 2^31 they
+    // stay unsigned.
+    TestFunc big(&none, nullptr, 4000000001u);
+    EXPECT_EQ(std::wstring(big.GetLabel()), L"400000000");
 }
 
 TEST_F(MeasureFuncTreeTest, CopiesHoldTheirOwnReferenceOnTheSharedNode) {

@@ -62,6 +62,8 @@ public:
     const wchar_t* GetLabel() const { return mLabel; }
     // Keeps the first kMaxLabel characters (null: the empty label); answers 0.
     VEXO::RESULT SetLabel(const wchar_t* label);
+    // Labels the marker with its id in decimal, at most digits characters (the leading ones).
+    void SetIdLabel(unsigned digits);
 
 protected:
     void SetIdentity(unsigned type, unsigned id) {
