@@ -1,5 +1,6 @@
 #include <filter_chain/cpu_buffer_operators.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -138,7 +139,7 @@ cv::Scalar firstChannel(double value) {
 
 // OpenCV narrows integer results through 32-bit integers: a value beyond them (a 16-bit unsigned product
 // past 2^31, a huge number, any 32-bit sum) wraps or lands at the wrong end instead of saturating. Such
-// operations run on double copies and are clamped before they are narrowed.
+// operations run on floating-point copies and are clamped before they are narrowed.
 double largestMagnitude(int depth) {
     switch (depth) {
         case CV_8U:
@@ -161,8 +162,9 @@ bool overflows(const cv::Mat& x, double reach) {
 }
 
 template <typename Op>
-void throughDouble(const cv::Mat& x, const cv::Mat* y, cv::Mat& result, Op op) {
-    const int wideType = CV_MAKETYPE(CV_64F, x.channels());
+void throughFloat(const cv::Mat& x, const cv::Mat* y, cv::Mat& result, Op op) {
+    // Single precision holds every 16-bit result that does not saturate; 32-bit elements need doubles.
+    const int wideType = CV_MAKETYPE(x.depth() == CV_32S ? CV_64F : CV_32F, x.channels());
     cv::Mat wideX;
     cv::Mat wideY;
     cv::Mat wide;
@@ -182,8 +184,8 @@ void throughDouble(const cv::Mat& x, const cv::Mat* y, cv::Mat& result, Op op) {
 
 void add(const cv::Mat& x, const cv::Mat& y, cv::Mat& result) {
     if (x.depth() == CV_32S) {
-        throughDouble(x, &y, result,
-                      [](const cv::Mat& wx, const cv::Mat& wy, cv::Mat& r) { cv::add(wx, wy, r); });
+        throughFloat(x, &y, result,
+                     [](const cv::Mat& wx, const cv::Mat& wy, cv::Mat& r) { cv::add(wx, wy, r); });
     } else {
         cv::add(x, y, result);
     }
@@ -191,17 +193,34 @@ void add(const cv::Mat& x, const cv::Mat& y, cv::Mat& result) {
 
 void subtract(const cv::Mat& x, const cv::Mat& y, cv::Mat& result) {
     if (x.depth() == CV_32S) {
-        throughDouble(x, &y, result,
-                      [](const cv::Mat& wx, const cv::Mat& wy, cv::Mat& r) { cv::subtract(wx, wy, r); });
+        throughFloat(x, &y, result,
+                     [](const cv::Mat& wx, const cv::Mat& wy, cv::Mat& r) { cv::subtract(wx, wy, r); });
     } else {
         cv::subtract(x, y, result);
     }
 }
 
+// 16-bit products are exact in 32 bits, so they saturate by one comparison per element, row by row.
+void multiplyUnsigned16(const cv::Mat& x, const cv::Mat& y, cv::Mat& result) {
+    const int count = x.cols * x.channels();
+    for (int row = 0; row < x.rows; ++row) {
+        const auto* a = x.ptr<std::uint16_t>(row);
+        const auto* b = y.ptr<std::uint16_t>(row);
+        auto* product = result.ptr<std::uint16_t>(row);
+        for (int i = 0; i < count; ++i) {
+            product[i] =
+                static_cast<std::uint16_t>(std::min<std::uint32_t>(std::uint32_t{a[i]} * b[i], 65535u));
+        }
+    }
+}
+
 void multiply(const cv::Mat& x, const cv::Mat& y, cv::Mat& result) {
-    if (x.depth() == CV_16U || x.depth() == CV_32S) {
-        throughDouble(x, &y, result,
-                      [](const cv::Mat& wx, const cv::Mat& wy, cv::Mat& r) { cv::multiply(wx, wy, r, 1.0); });
+    if (x.depth() == CV_16U) {
+        result.create(x.size(), x.type());
+        multiplyUnsigned16(x, y, result);
+    } else if (x.depth() == CV_32S) {
+        throughFloat(x, &y, result,
+                     [](const cv::Mat& wx, const cv::Mat& wy, cv::Mat& r) { cv::multiply(wx, wy, r, 1.0); });
     } else {
         cv::multiply(x, y, result, 1.0);
     }
@@ -217,7 +236,7 @@ void addNumber(const cv::Mat& x, double s, bool negate, cv::Mat& result) {
         }
     };
     if (overflows(x, std::abs(s) + largestMagnitude(x.depth()))) {
-        throughDouble(x, nullptr, result, [&](const cv::Mat& wx, const cv::Mat&, cv::Mat& r) { run(wx, r); });
+        throughFloat(x, nullptr, result, [&](const cv::Mat& wx, const cv::Mat&, cv::Mat& r) { run(wx, r); });
     } else {
         run(x, result);
     }
@@ -225,7 +244,7 @@ void addNumber(const cv::Mat& x, double s, bool negate, cv::Mat& result) {
 
 void scale(const cv::Mat& x, double factor, cv::Mat& result) {
     if (overflows(x, std::abs(factor) * largestMagnitude(x.depth()))) {
-        throughDouble(x, nullptr, result, [factor](const cv::Mat& wx, const cv::Mat&, cv::Mat& r) {
+        throughFloat(x, nullptr, result, [factor](const cv::Mat& wx, const cv::Mat&, cv::Mat& r) {
             wx.convertTo(r, -1, factor);
         });
     } else {
@@ -241,8 +260,8 @@ void reciprocal(double s, const cv::Mat& x, cv::Mat& result) {
     }
     cv::Mat zeros;
     cv::compare(x.reshape(1), 0, zeros, cv::CMP_EQ);
-    throughDouble(x, nullptr, result,
-                  [s](const cv::Mat& wx, const cv::Mat&, cv::Mat& r) { cv::divide(s, wx, r); });
+    throughFloat(x, nullptr, result,
+                 [s](const cv::Mat& wx, const cv::Mat&, cv::Mat& r) { cv::divide(s, wx, r); });
     cv::Mat flat = result.reshape(1);
     flat.setTo(0, zeros);
 }
