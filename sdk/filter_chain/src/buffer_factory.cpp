@@ -1,0 +1,87 @@
+#include <filter_chain/buffer_factory.h>
+
+#include <stdexcept>
+
+#include <filter_chain/cpu_buffer.h>
+
+namespace morva::filterChain {
+namespace {
+
+struct DeviceKind {
+    DeviceType device;
+    const char* name;
+};
+
+constexpr DeviceKind kDeviceKinds[] = {
+    {DeviceType::undefined, ""},         {DeviceType::cpu, "CPUBuffer"},
+    {DeviceType::gpuOpengl, "GLBuffer"}, {DeviceType::gpuOpencl, "CLBuffer"},
+    {DeviceType::cpuOpencl, "CLBuffer"}, {DeviceType::gpuCuda, "CUDABuffer"},
+    {DeviceType::gpuMetal, "MTLBuffer"}, {DeviceType::gpuVulkan, "VLKBuffer"},
+};
+
+Buffer* createCpuBuffer() {
+    return CPUBuffer::create();
+}
+
+bool insert(std::map<std::string, BufferFactory::Creator, std::less<>>& creators, const char* name,
+            BufferFactory::Creator creator) {
+    if (name == nullptr || creator == nullptr) {
+        return false;
+    }
+    return creators.try_emplace(name, creator).second;
+}
+
+}  // namespace
+
+BufferFactory& BufferFactory::instance() {
+    static BufferFactory factory;
+    return factory;
+}
+
+BufferFactory::BufferFactory() {
+    registerStatic("CPUBuffer", &createCpuBuffer);
+}
+
+BufferFactory::~BufferFactory() = default;
+
+bool BufferFactory::registerStatic(const char* name, Creator creator) {
+    return insert(staticCreators_, name, creator);
+}
+
+bool BufferFactory::registerDynamic(const char* name, Creator creator) {
+    return insert(dynamicCreators_, name, creator);
+}
+
+Buffer* BufferFactory::create(const char* name) const {
+    if (name == nullptr) {
+        return nullptr;
+    }
+    for (const CreatorMap* creators : {&staticCreators_, &dynamicCreators_}) {
+        if (const auto found = creators->find(std::string_view(name)); found != creators->end()) {
+            return found->second();
+        }
+    }
+    return nullptr;
+}
+
+std::unique_ptr<Buffer> BufferFactory::create(DeviceType device) const {
+    const char* name = kindName(device);
+    if (name == nullptr) {
+        throw std::invalid_argument("Invalid DeviceType");
+    }
+    if (*name == '\0') {
+        return {};
+    }
+    return std::unique_ptr<Buffer>(create(name));
+}
+
+const char* BufferFactory::kindName(DeviceType device) noexcept {
+    for (const DeviceKind& kind : kDeviceKinds) {
+        if (kind.device == device) {
+            return kind.name;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace morva::filterChain
