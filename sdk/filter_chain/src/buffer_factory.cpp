@@ -84,4 +84,22 @@ const char* BufferFactory::kindName(DeviceType device) noexcept {
     return nullptr;
 }
 
+errc unavailableDeviceCode(DeviceType deviceType) noexcept {
+    switch (deviceType) {
+        case DeviceType::gpuOpencl:
+        case DeviceType::cpuOpencl:
+            return errc::openClNotSupported;
+        case DeviceType::gpuOpengl:
+            return errc::openGlNotSupported;
+        case DeviceType::gpuCuda:
+            return errc::cudaNotSupported;
+        case DeviceType::gpuMetal:
+            return errc::metalNotSupported;
+        case DeviceType::gpuVulkan:
+            return errc::vulkanNotSupported;
+        default:
+            return errc::invalidBufferDeviceType;
+    }
+}
+
 }  // namespace morva::filterChain

@@ -11,9 +11,14 @@
 namespace morva::filterChain {
 namespace {
 
-class NamedFilter : public Filter {
+class NamedFilter : public GenericFilter {
 public:
     explicit NamedFilter(std::string_view name) { setName(name); }
+    const char* getDescription() const override { return "named"; }
+    void release() override { delete this; }
+
+protected:
+    FilterResult updateImpl(const Object& /*object*/, const InputPin& /*pin*/) override { return {}; }
 };
 
 TEST(FilterCategory, MessagesUseTheLowEightBits) {

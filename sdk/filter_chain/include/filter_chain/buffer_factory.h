@@ -12,6 +12,8 @@
 #include <string_view>
 
 #include <filter_chain/buffer.h>
+#include <filter_chain/enums.h>
+#include <filter_chain/filter_result.h>
 
 namespace morva::filterChain {
 
@@ -48,5 +50,9 @@ private:
     CreatorMap staticCreators_;
     CreatorMap dynamicCreators_;
 };
+
+// The not-supported code of a device's back end, for a device without a buffer kind
+// (errc::invalidBufferDeviceType for undefined or mixed).
+errc unavailableDeviceCode(DeviceType deviceType) noexcept;
 
 }  // namespace morva::filterChain
