@@ -64,15 +64,6 @@ RESULT CMeasureData::Unload() {
     return VEXO::RES_OK;
 }
 
-RESULT CMeasureData::InsertDataBlock(VEXO::CResourceValue& /*value*/, LOCK_NOTIFY_T /*lockAndNotify*/) {
-    return VEXO::ERR_UNSUPPORTED;
-}
-
-RESULT CMeasureData::ExtractDataBlock(VEXO::CResourceValue& /*value*/, unsigned /*version*/,
-                                      EXTRACT_STATE_T /*state*/) {
-    return VEXO::ERR_UNSUPPORTED;
-}
-
 void CMeasureData::GetReferenceFunc(MFUNC_TYPE_T& type, unsigned& id) const {
     type = mRefType;
     id = mRefId;

@@ -11,14 +11,21 @@
 #include <imagefile/image_buffer.h>
 #include <imagefile/measurement/m_box.h>
 #include <imagefile/measurement/m_circle.h>
+#include <imagefile/measurement/m_diff.h>
 #include <imagefile/measurement/m_ellipse.h>
 #include <imagefile/measurement/m_isotherm.h>
 #include <imagefile/measurement/m_line.h>
+#include <imagefile/measurement/m_polyline.h>
+#include <imagefile/measurement/m_reftemp.h>
 #include <imagefile/measurement/m_spot.h>
 #include <imagefile/radiometry/image_colorizer_source.h>
 #include <imagefile/records/basic_image_data.h>
+#include <imagefile/records/endian_swap_struct.h>
+#include <imagefile/records/measure_record_data.h>
+#include <imagefile/system_image/basic_image_data.h>
 #include <imagefile/system_image/system_image_container.h>
 #include <vexo/opened_node.h>
+#include <vexo/resource_value.h>
 #include <vexo/server_resource.h>
 #include <vexo/server_resource_tree.h>
 
@@ -333,6 +340,293 @@ TEST(MeasureDataFile, MeasurementRecordAndTheOtherPartsSurviveARoundTrip) {
     EXPECT_TRUE(measure);
     EXPECT_TRUE(basic);
     EXPECT_TRUE(pixels);
+}
+
+// The measurement record.
+
+Bytes RecordOf(CMeasureData& part) {
+    VEXO::CResourceValue value(VEXO::CResourceValue::RES_VAL_TRANSPARENT);
+    EXPECT_EQ(part.ExtractDataBlock(value, 0u, EXTRACT_STATE_T{0}), VEXO::RES_OK);
+    char* bytes = nullptr;
+    unsigned size = 0;
+    unsigned version = 0;
+    value.GetTransparent(&bytes, size, version, VEXO::CResourceValue::COPY_REFERENCE);
+    EXPECT_EQ(version, records::kMeasureRecordVersion);
+    return bytes != nullptr ? Bytes(bytes, bytes + size) : Bytes{};
+}
+
+VEXO::RESULT Insert(CMeasureData& part, const Bytes& bytes,
+                    unsigned version = records::kMeasureRecordVersion) {
+    VEXO::CResourceValue value(VEXO::CResourceValue::RES_VAL_TRANSPARENT);
+    value.Set(bytes.data(), static_cast<unsigned>(bytes.size()), VEXO::CResourceValue::COPY_OWN, version);
+    return part.InsertDataBlock(value, CSystemImagePart::LOCK_NOTIFY_NONE);
+}
+
+class MeasureRecordTest : public MeasureDataTest {
+protected:
+    void TearDown() override {
+        CMIsotherm::SetAllowedTypes(savedIsoTypes);
+        MeasureDataTest::TearDown();
+    }
+    unsigned savedIsoTypes = CMIsotherm::GetAllowedTypes();
+    void MakeFullPart() {
+        CMIsotherm::SetAllowedTypes(~0u);
+        MakePart({{MFUNC_SPOT, 3},
+                  {MFUNC_BOX, 2},
+                  {MFUNC_CIRCLE, 1},
+                  {MFUNC_LINE, 1},
+                  {MFUNC_CURSOR, 2},
+                  {MFUNC_ISOTHERM, 1},
+                  {MFUNC_REFTEMP, 1},
+                  {MFUNC_DIFF, 1},
+                  {MFUNC_POLYLINE, 1},
+                  {MFUNC_FREEFORM_BOX, 2}});
+    }
+    // Every shape with content of its own.
+    void Fill() {
+        bool active = false;
+        CMSpot* spot1 = part->GetMSpot(1, active);
+        ASSERT_EQ(spot1->SetPos(10, 20), VEXO::RES_OK);
+        spot1->SetLabel(L"AB");
+        ASSERT_EQ(spot1->SetReference(true), VEXO::RES_OK);
+        spot1->SetReferenceTemp(VEXO::CTemperature(300.0));
+        CMSpot* spot2 = part->GetMSpot(2, active);
+        spot2->SetActive(true);
+        ASSERT_EQ(spot2->SetPos(30, 40), VEXO::RES_OK);
+        spot2->SetLabel(L"a label longer than fifteen");
+        CMBox* box = part->GetMBox(2, active);
+        box->SetActive(true);
+        ASSERT_EQ(box->SetPos(20, 10, 5, 3), VEXO::RES_OK);
+        const unsigned char mask[2] = {0x5A, 0x3};  // 15 cells: 2 bytes, not a multiple of 4
+        ASSERT_EQ(box->SetFreeFormMask(mask, 2), VEXO::RES_OK);
+        part->GetMCircle(1, active)->SetActive(true);
+        ASSERT_EQ(part->GetMCircle(1, active)->SetPos(100, 90, 12), VEXO::RES_OK);
+        CMLine* line = part->GetMLine(1, active);
+        line->SetActive(true);
+        ASSERT_EQ(line->SetPos(5, 5, 50, 5, 7), VEXO::RES_OK);
+        CMPolyLine* poly = part->GetMPolyLine(1, active);
+        poly->SetActive(true);
+        const MF_POLYPT_FUNC_DEF_DATA_T points[] = {{1, 1}, {40, 1}, {40, 30}};
+        ASSERT_EQ(poly->SetPointsData(points, 3), VEXO::RES_OK);
+        ASSERT_EQ(poly->SetCurPos(12), VEXO::RES_OK);
+        CMIsotherm* iso = part->GetMIsotherm(1, active);
+        iso->SetActive(true);
+        const YCBCR_T colour{100, 110, 120};
+        iso->SetIsotherm(MFISO_ABOVE, MFISO_ATTR_KEEP, MFISO_YCBCR, &colour, 900, 500, false);
+        CMRef* ref = part->GetMRef(1, active);
+        ref->SetActive(true);
+        ref->SetRefVal(310.5f, false);
+        CMDiff* diff = part->GetMDiff(1, active);
+        diff->SetActive(true);
+        diff->SetTerm(0, MFUNC_SPOT, 2, MFR_VALUE);
+        diff->SetTerm(1, MFUNC_SPOT, 1, MFR_VALUE);
+    }
+};
+
+TEST_F(MeasureRecordTest, SizesFollowTheLayout) {
+    MakePart({{MFUNC_SPOT, 1}, {MFUNC_LINE, 1}, {MFUNC_CURSOR, 1}});
+    unsigned version = 0, size = 7;
+    bool has = false;
+    EXPECT_EQ(part->GetDataBlockInfo(nullptr, version, size, has), VEXO::ERR_BAD_DATA);
+    EXPECT_EQ(part->GetDataBlockInfo(part->GetMFuncList(), version, size, has), VEXO::RES_OK);
+    EXPECT_EQ(size, 56u);  // one spot with an empty label
+    EXPECT_EQ(version, records::kMeasureRecordVersion);
+    bool active = false;
+    part->GetMSpot(1, active)->SetLabel(L"AB");
+    part->SetReferenceFunc(MFUNC_SPOT, 1);
+    const Bytes spot = RecordOf(*part);
+    ASSERT_EQ(spot.size(), 72u);
+    MEASFUNC_HDR_T header{};
+    std::memcpy(&header, spot.data() + 12, sizeof header);
+    EXPECT_EQ(header.propOffset, 48);
+    EXPECT_EQ(header.nextFuncOffset, 0);
+    part->GetMSpot(1, active)->SetActive(false);
+    part->GetMLine(1, active)->SetActive(true);
+    EXPECT_EQ(RecordOf(*part).size(), 100u);  // the line and its cursor record
+    part->GetMLine(1, active)->SetActive(false);
+    version = 0;
+    EXPECT_EQ(part->GetDataBlockInfo(part->GetMFuncList(), version, size, has), VEXO::RES_OK);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(version, 0u);
+    VEXO::CResourceValue value(VEXO::CResourceValue::RES_VAL_TRANSPARENT);
+    EXPECT_EQ(part->ExtractDataBlock(value, 0u, EXTRACT_STATE_T{0}), VEXO::ERR_NOT_FOUND);
+}
+
+TEST_F(MeasureRecordTest, EveryShapeRoundTripsThroughTheImage) {
+    MakeFullPart();
+    Fill();
+    ASSERT_EQ(part->SetGridDim(4, 2), VEXO::RES_OK);
+    const std::uint8_t grid = 0xA5;
+    part->SetGridMask(&grid, 1);
+    const Bytes written = RecordOf(*part);
+    unsigned version = 0, size = 0;
+    bool has = false;
+    part->GetDataBlockInfo(part->GetMFuncList(), version, size, has);
+    EXPECT_EQ(size, written.size());
+    auto buffer = qvz_test::NewBuffer();
+    ASSERT_EQ(images.GetCurrentSysimg()->ExtractToBuffer(*buffer, EXTRACT_RADIOMETRIC, 0), VEXO::RES_OK);
+
+    MakeFullPart();  // a fresh part: everything below comes from the record
+    ASSERT_EQ(images.GetCurrentSysimg()->InsertBuffer(*buffer, false), VEXO::RES_OK);
+    EXPECT_TRUE(part->IsInserted());
+    bool active = false;
+    EXPECT_EQ(SpotPos(1), (std::vector<int>{10, 20}));
+    EXPECT_EQ(std::wstring(part->GetMSpot(1, active)->GetLabel()), L"AB");
+    EXPECT_TRUE(part->GetMSpot(1, active)->IsReference());
+    EXPECT_EQ(SpotPos(2), (std::vector<int>{30, 40}));
+    EXPECT_EQ(std::wstring(part->GetMSpot(2, active)->GetLabel()), L"a label longer ");
+    part->GetMSpot(3, active);
+    EXPECT_FALSE(active);
+    // Boxes are numbered by position: the written box 2 is now box 1, box 2 is off.
+    EXPECT_EQ(BoxPos(1), (std::vector<int>{20, 10, 5, 3}));
+    const unsigned char* mask = nullptr;
+    unsigned length = 0;
+    ASSERT_EQ(part->GetMBox(1, active)->GetFreeFormMask(&mask, length), VEXO::RES_OK);
+    ASSERT_EQ(length, 2u);
+    EXPECT_EQ(mask[0], 0x5A);
+    EXPECT_EQ(mask[1] & 0x7F, 0x3);
+    part->GetMBox(2, active);
+    EXPECT_FALSE(active);
+    int x = 0, y = 0, r = 0, x2 = 0, y2 = 0;
+    part->GetMCircle(1, active)->GetPos(x, y, r);
+    EXPECT_EQ((std::vector<int>{x, y, r}), (std::vector<int>{100, 90, 12}));
+    unsigned cursor = 0;
+    part->GetMLine(1, active)->GetPos(x, y, x2, y2, cursor);
+    EXPECT_EQ((std::vector<int>{x, y, x2, y2, static_cast<int>(cursor)}), (std::vector<int>{5, 5, 50, 5, 7}));
+    CMPolyLine* poly = part->GetMPolyLine(1, active);
+    ASSERT_EQ(poly->GetNumPoints(), 3);
+    EXPECT_EQ(poly->GetPoints()[2], (MF_POLYPT_FUNC_DEF_DATA_T{40, 30}));
+    EXPECT_EQ(poly->GetCurPos(), 12u);
+    CMIsotherm* iso = part->GetMIsotherm(1, active);
+    unsigned high = 0, low = 0;
+    MFIsoAttr attr{};
+    MFIsoCol color{};
+    YCBCR_T colour{};
+    iso->GetIsoData(&high, &low, &attr, &color, &colour);
+    // Unevaluated, the isotherm has no signal levels yet: it travels with temperature levels.
+    EXPECT_EQ((std::vector<unsigned>{colour.Y, colour.Cr}), (std::vector<unsigned>{100, 120}));
+    EXPECT_EQ(color, MFISO_YCBCR);
+    EXPECT_FLOAT_EQ(
+        static_cast<float>(part->GetMRef(1, active)->GetResult().Value(VEXO::CTemperature::TEMP_UNIT_KELVIN)),
+        310.5f);
+    MFUNC_TYPE_T type = MFUNC_NONE;
+    unsigned id = 0;
+    MFRidEnum res = MFR_NONE;
+    part->GetMDiff(1, active)->GetTerm(0, type, id, res);
+    EXPECT_EQ((std::vector<unsigned>{type, id, res}), (std::vector<unsigned>{MFUNC_SPOT, 2, MFR_VALUE}));
+    std::uint16_t cols = 0, rows = 0;
+    part->GetGridDim(cols, rows);
+    EXPECT_EQ((std::vector<unsigned>{cols, rows}), (std::vector<unsigned>{4, 2}));
+    EXPECT_TRUE(part->GridValid());
+}
+
+// Turns a record of a spot with its label into the other byte order.
+Bytes SwapSpotRecord(Bytes bytes) {
+    auto* p = reinterpret_cast<unsigned char*>(bytes.data());
+    EndianSwapStruct(p, 12, records::kMetaMeasureHdr);
+    MEASFUNC_HDR_T header{};
+    std::memcpy(&header, p + 12, sizeof header);
+    EndianSwapStruct(p + 12, 36, records::kMetaMeasFuncHdr);
+    EndianSwapStruct(p + 48, 4, records::kMetaSpotDef);
+    for (unsigned i = 0; i < header.labelSize; i += 2) {
+        SwapShort(p + 52 + i);
+    }
+    return bytes;
+}
+
+TEST_F(MeasureRecordTest, OtherByteOrderReadsTheSame) {
+    MakePart({{MFUNC_SPOT, 2}});
+    bool active = false;
+    ASSERT_EQ(part->GetMSpot(1, active)->SetPos(11, 22), VEXO::RES_OK);
+    part->GetMSpot(1, active)->SetLabel(L"\u00e9t\u00e9");
+    part->GetMSpot(1, active)->SetLocalEmissivity(0.5f);
+    const Bytes host = RecordOf(*part);
+    const Bytes swapped = SwapSpotRecord(host);
+    ASSERT_NE(swapped, host);
+    MakePart({{MFUNC_SPOT, 2}});
+    ASSERT_EQ(Insert(*part, swapped), VEXO::RES_OK);
+    EXPECT_EQ(SpotPos(1), (std::vector<int>{11, 22}));
+    EXPECT_EQ(std::wstring(part->GetMSpot(1, active)->GetLabel()), L"\u00e9t\u00e9");
+    EXPECT_FLOAT_EQ(part->GetMSpot(1, active)->GetLocalEmissivity(), 0.5f);
+    EXPECT_EQ(RecordOf(*part), host);
+    // An old version marks every function's parameters as defaults.
+    ASSERT_EQ(Insert(*part, host, 0x0101), VEXO::RES_OK);
+    EXPECT_NE(part->GetMSpot(1, active)->GetLocalParamMask() & MFLOP_DEFAULT, 0);
+    EXPECT_EQ(Insert(*part, host, 0x0205), VEXO::ERR_BAD_DATA);
+}
+
+// Each case damages a field of a valid record so that it reaches outside it.
+struct Damage {
+    const char* what;
+    std::size_t offset;
+    std::uint16_t value;
+};
+
+TEST_F(MeasureRecordTest, RecordsReachingOutsideThemselvesAreRefusedWhole) {
+    MakePart({{MFUNC_SPOT, 1}, {MFUNC_POLYLINE, 1}, {MFUNC_CURSOR, 1}});
+    bool active = false;
+    ASSERT_EQ(part->GetMSpot(1, active)->SetPos(3, 4), VEXO::RES_OK);
+    part->GetMSpot(1, active)->SetLabel(L"x");
+    CMPolyLine* poly = part->GetMPolyLine(1, active);
+    poly->SetActive(true);
+    const MF_POLYPT_FUNC_DEF_DATA_T points[] = {{1, 1}, {9, 9}};
+    ASSERT_EQ(poly->SetPointsData(points, 2), VEXO::RES_OK);
+    part->SetGridDim(2, 2);
+    const std::uint8_t grid = 0xF;
+    part->SetGridMask(&grid, 1);
+    const Bytes good = RecordOf(*part);
+    // Spot record at 12 (data 48, label 52), polyline record at 56 (data 92), its cursor at 112, grid at 152.
+    ASSERT_EQ(good.size(), 168u);
+    const Damage cases[] = {
+        {"header cut", 1, 0},
+        {"data size", 12 + 4, 0x4000},
+        {"label size", 12 + 6, 0x4000},
+        {"next record inside this one", 12 + 0, 8},
+        {"properties past the end", 12 + 8, 8},
+        {"point count", 92 + 0, 0x1000},
+        {"first point offset", 92 + 2, 0x2000},
+        {"grid offset", 8, 166},
+        {"grid mask size", 152 + 8, 0x100},
+        {"grid next property back", 152 + 2, 2},
+    };
+    for (const Damage& d : cases) {
+        Bytes bad = good;
+        if (d.offset == 1) {
+            bad.resize(1);
+        } else {
+            std::memcpy(bad.data() + d.offset, &d.value, sizeof d.value);
+        }
+        MakePart({{MFUNC_SPOT, 1}, {MFUNC_POLYLINE, 1}, {MFUNC_CURSOR, 1}});
+        EXPECT_EQ(Insert(*part, bad), VEXO::ERR_BAD_DATA) << d.what;
+        EXPECT_EQ(SpotPos(1), (std::vector<int>{160, 120})) << d.what;
+    }
+    // A mask chunk announcing more bytes than the record has.
+    MakePart({{MFUNC_BOX, 1}, {MFUNC_FREEFORM_BOX, 1}});
+    CMBox* box = part->GetMBox(1, active);
+    box->SetActive(true);
+    ASSERT_EQ(box->SetPos(0, 0, 3, 3), VEXO::RES_OK);
+    const unsigned char mask[2] = {0xFF, 0x1};
+    ASSERT_EQ(box->SetFreeFormMask(mask, 2), VEXO::RES_OK);
+    Bytes chunked = RecordOf(*part);
+    const std::uint32_t huge = 0x7FFFFFFF;
+    std::memcpy(chunked.data() + 12 + 36 + 8 + 4 + 36 + 4, &huge, sizeof huge);
+    EXPECT_EQ(Insert(*part, chunked), VEXO::ERR_BAD_DATA);
+}
+
+TEST_F(MeasureRecordTest, DamagedRecordLeavesTheImagesOtherPartsLoaded) {
+    MakePart({{MFUNC_SPOT, 1}});
+    auto source = ImageBuffer();
+    Bytes bad(20, 0);
+    bad[0] = 1;
+    bad[2] = 12;
+    bad[4] = 36;
+    bad[12] = 0x7F;  // a function header cut by the record's end
+    qvz_test::AddTagged(*source, 33, 1, bad, records::kMeasureRecordVersion);
+    ASSERT_EQ(images.GetCurrentSysimg()->InsertBuffer(*source, false), VEXO::RES_OK);
+    EXPECT_FALSE(part->IsInserted());
+    EXPECT_EQ(Insert(*part, bad), VEXO::ERR_BAD_DATA);
+    EXPECT_TRUE(images.GetBasicImageData(SYSIMG_TYPE_FIRST)->IsInserted());
+    EXPECT_EQ(SpotPos(1), (std::vector<int>{160, 120}));
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 // shapes find a function, the reference and the frame through it. It moves the functions with the image
 // (crop, rotate, flip, rescale), keeps a pushed copy, and holds the measurement grid.
 //
-// The measurement record's bytes are not modelled here yet: InsertDataBlock and ExtractDataBlock answer
-// ERR_UNSUPPORTED, so the image keeps a read record with its unclaimed records and writes it back unchanged.
+// The measurement record is built from the active functions (measure_record_write.cpp) and read into the
+// existing functions (measure_record_read.cpp); a record that does not hold together is refused whole.
 //
 // No lock of its own: callers hold the image's lock. The process-wide settings are written during set-up,
 // before images are used.
@@ -60,10 +60,25 @@ public:
                       const SYSIMG_FRAMEBUF_T& frameBuffer, CSystemImage* image,
                       CSystemImageContainer* container, SYSIMG_TYPE_T imageType) override;
     VEXO::RESULT Unload() override;
-    // The record's bytes are read and written by a later step; until then both answer ERR_UNSUPPORTED.
+    // Reads a record into the functions: ERR_BAD_DATA (nothing changed) for a record of another major
+    // version or one whose offsets, sizes or counts reach outside it; 0 for an empty one (nothing changed).
     VEXO::RESULT InsertDataBlock(VEXO::CResourceValue& value, LOCK_NOTIFY_T lockAndNotify) override;
     VEXO::RESULT ExtractDataBlock(VEXO::CResourceValue& value, unsigned version,
                                   EXTRACT_STATE_T state) override;
+    // The record of list (the part's own list: the data sizes come from its functions); ERR_NOT_FOUND when
+    // no function is written.
+    VEXO::RESULT ExtractDataBlock(VEXO::CResourceValue& value, CMarkerBaseList* list, unsigned unused);
+    // The size ExtractDataBlock writes; version and hasData are set only for a size above 0. ERR_BAD_DATA for
+    // a null list.
+    VEXO::RESULT GetDataBlockInfo(CMarkerBaseList* list, unsigned& version, unsigned& size, bool& hasData);
+    // Bytes of a function's type-dependent data; 0 for a missing polyline, script or isotherm.
+    unsigned GetMFuncDataSize(unsigned type, unsigned id) const;
+    // The record of the current functions as text (measure_data_dump.cpp); null printer: mDoPrint.
+    VEXO::RESULT PrintData(unsigned indent, Printer printer) override;
+    using CSystemImagePart::PrintData;
+    // Prints through mDoPrint while the print switch is on.
+    void OptionalPrint(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void SetPrintSwitch(bool on) { mTraceConversions = on; }
     // The record is always built from the functions: no bytes of its own.
     void* GetDataBlockBasePtr() override { return nullptr; }
     const void* GetDataBlockBasePtr() const override { return nullptr; }
