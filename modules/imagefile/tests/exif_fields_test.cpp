@@ -186,7 +186,7 @@ TEST(ExifFields, MeasureResultsGoIntoTheMakerData) {
     EXPECT_EQ(record.makerData[3], 0xEE);
 
     part.mBlock.assign(1024, 9);
-    EXPECT_EQ(part.GenerateEXIF(record, 4, 0), VEXO::ERR_OUT_OF_MEMORY);
+    EXPECT_EQ(part.GenerateEXIF(record, 4, 0), VEXO::ERR_OUT_OF_RANGE);
     EXPECT_EQ(record.makerData[0], 1);
 
     part.mResult = VEXO::ERR_NOT_FOUND;

@@ -2,7 +2,9 @@
 // across the valid area, the border and outside the frame, move it by every transform and from the mirror,
 // and set the isotherm's levels both ways. measure_polyline: lines and point lists inside, on the border of
 // and outside the frame, the crafted lists (none, one, far-apart, too many and the most points), the nodes,
-// the mirror, every transform and copies. With TKV_WRITE_FUZZ_SEEDS=1 the test writes them instead.
+// the mirror, every transform and copies. measure_result_read: results blocks of spots and areas in both
+// byte orders, owners, skipped entries, a header alone and blocks cut short or chained wrongly. With
+// TKV_WRITE_FUZZ_SEEDS=1 the test writes them instead.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 
 #include <measure_geometry_fuzz.h>
 #include <measure_polyline_fuzz.h>
+#include <measure_result_fuzz.h>
 #include <tkv_testing/seed_corpus.h>
 
 namespace {
@@ -265,6 +268,46 @@ TEST(MeasureFuzzSeeds, MeasurePolylineMatchesTheEncoding) {
                                           .PolyEvaluate()
                                           .Bytes();
     tkv_test::ExpectStoredSeeds("measure_polyline", seeds, 1024);
+}
+
+TEST(MeasureFuzzSeeds, MeasureResultReadMatchesTheEncoding) {
+    using Fields = std::vector<std::pair<int, std::uint32_t>>;
+    const Fields spot = {{32, 0x43960000}, {32, 9100}, {32, 1}, {16, 9100}, {16, 0}};
+    const Fields area = {{32, 0x43960000}, {32, 0},          {32, 0},    {32, 0x43A00000}, {32, 9500},
+                         {32, 1},          {32, 0x43800000}, {32, 9000}, {32, 2},          {16, 7},
+                         {16, 5},          {16, 1},          {16, 0},    {32, 0x43900000}, {32, 9200},
+                         {32, 1},          {32, 0x40000000}, {32, 40},   {32, 6},          {32, 0x43910000},
+                         {32, 9210},       {32, 9},          {16, 12},   {16, 9300},       {32, 1}};
+    const std::vector<ResultEntry> mixed = {
+        {MFUNC_SPOT, 7, spot},
+        {MFUNC_BOX, 1, area},
+        {MFUNC_CIRCLE, 2, area, 0x100, MFUNC_BOX, 1},
+        {MFUNC_FREEFORM_BOX, 3, area, 0x100, MFUNC_FREEFORM_BOX, 1},
+        {MFUNC_SPOT, 8, spot, 0x1FF, MFUNC_SPOT, 7},
+    };
+    const std::vector<ResultEntry> skipped = {
+        {MFUNC_SPOT, 1, spot, 0x200},
+        {MFUNC_SPOT, 2, spot, 0x100, MFUNC_SPOT, 9},
+        {MFUNC_ISOTHERM, 1, {{32, 0}, {32, 0}, {32, 1}, {32, 0}, {32, 0}, {32, 1}}, 0x103},
+        {MFUNC_DIFF, 1, {{32, 0x41200000}, {32, 1}}},
+        {20, 1, spot},
+        {MFUNC_SPOT, 3, spot},
+        {MFUNC_SPOT, 4, spot},
+        {MFUNC_SPOT, 5, spot},
+        {MFUNC_SPOT, 6, spot},
+        {MFUNC_LINE, 1, {{32, 0x7FC00000}, {32, 0}, {32, 1}}},  // a short area, not a number
+    };
+    std::map<std::string, std::vector<char>> seeds;
+    seeds["mixed.bin"] = ResultBlock(mixed);
+    seeds["mixed_other_order.bin"] = ResultBlock(mixed, true);
+    seeds["skipped.bin"] = ResultBlock(skipped);
+    seeds["header_only.bin"] = ResultBlock({});
+    const std::vector<char> whole = ResultBlock(mixed);
+    seeds["cut.bin"] = std::vector<char>(whole.begin(), whole.end() - 3);
+    std::vector<char> chained = ResultBlock(mixed);
+    chained[12] = 20;  // the first entry's size inside its header
+    seeds["bad_chain.bin"] = chained;
+    tkv_test::ExpectStoredSeeds("measure_result_read", seeds, 1024);
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 namespace VEXO {
 
 // Copies a measurement-result block to the start of record.makerData and sets makerDataSize to 1,024 (0 for
-// an empty block); the rest of makerData stays as it is. A block of 1,024 bytes or more gives
-// ERR_OUT_OF_MEMORY and leaves the record unchanged.
+// an empty block); the rest of makerData stays as it is. A block of 1,024 bytes or more does not fit:
+// ERR_OUT_OF_RANGE, the record unchanged.
 RESULT PutMeasureBlockIntoExif(_exif_data_t& record, const std::uint8_t* block, std::size_t size) noexcept;
 
 class CMeasureExifHook {
@@ -27,7 +27,8 @@ public:
                                        unsigned extractState) = 0;
 
     // Extracts the block and puts it into the record (PutMeasureBlockIntoExif). 0, the extraction's failure
-    // (record unchanged) or ERR_OUT_OF_MEMORY for a block too large.
+    // (record unchanged; ERR_OUT_OF_MEMORY when it ran out of memory) or ERR_OUT_OF_RANGE for a block too
+    // large.
     RESULT GenerateEXIF(_exif_data_t& record, unsigned extractType, unsigned extractState);
 };
 

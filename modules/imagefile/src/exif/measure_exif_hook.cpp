@@ -6,8 +6,9 @@
 namespace VEXO {
 
 RESULT PutMeasureBlockIntoExif(_exif_data_t& record, const std::uint8_t* block, std::size_t size) noexcept {
+    // The area is full, not the heap: callers must be able to tell the two apart.
     if (size >= sizeof(record.makerData)) {
-        return ERR_OUT_OF_MEMORY;
+        return ERR_OUT_OF_RANGE;
     }
     if (size == 0 || block == nullptr) {
         record.makerDataSize = 0;

@@ -6,6 +6,7 @@
 #include <array>
 
 #include <imagefile/measurement/measure_data.h>
+#include <imagefile/measurement/measure_result.h>
 #include <imagefile/system_image/alt_color_scheme_data.h>
 #include <imagefile/system_image/basic_image_data.h>
 #include <imagefile/system_image/distance_info_data.h>
@@ -173,6 +174,8 @@ std::unique_ptr<CSystemImagePart> MakePart(SYSIMG_PART_NAME_T slot) {
             return std::make_unique<CTextCommentData>();
         case SYSIMG_MEASURE_DATA:
             return std::make_unique<CMeasureData>();
+        case SYSIMG_MEASURE_RESULT:
+            return std::make_unique<CMeasureResult>();
         default:
             return std::make_unique<CUnsupportedPart>();
     }
