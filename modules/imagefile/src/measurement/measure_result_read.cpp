@@ -116,7 +116,8 @@ RESULT CMeasureResult::InsertDataBlock(VEXO::CResourceValue& value, LOCK_NOTIFY_
     for (const Entry& entry : block.entries) {
         std::optional<Plain> owner;
         if (entry.ownerType != 0) {
-            const unsigned ownerType = entry.ownerType == MFUNC_FREEFORM_BOX ? unsigned{MFUNC_BOX} : unsigned{entry.type};
+            const unsigned ownerType =
+                entry.ownerType == MFUNC_FREEFORM_BOX ? unsigned{MFUNC_BOX} : unsigned{entry.type};
             const Plain* found = FindPlain(plain, ownerType, entry.ownerId);
             if (found == nullptr) {
                 continue;
