@@ -28,4 +28,4 @@ TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" build/tsan/modules/restre
 # instrumented and reports false races).
 cmake --build --preset tsan --target tkv_imagefile_tests
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" build/tsan/modules/imagefile/tkv_imagefile_tests \
-  --gtest_brief=1 --gtest_filter='Notify*:*Container*:Sysimg*:SystemImage*:*Lock*:BasicImageDataTree*:AreaStatistics.Concurrent*'
+  --gtest_brief=1 --gtest_filter='Notify*:*Container*:Sysimg*:SystemImage*:*Lock*:BasicImageDataTree*:AreaStatistics.Concurrent*:MeasureThreads.*'
