@@ -16,6 +16,8 @@
 #include <imagefile/measurement/m_spot.h>
 #include <imagefile/measurement/measure_func.h>
 #include <imagefile/radiometry/image_colorizer_source.h>
+#include <imagefile/system_image/basic_image_data.h>
+#include <imagefile/system_image/system_image.h>
 #include <vexo/server_resource.h>
 
 #include "../system_image/configured_count.h"
@@ -87,6 +89,17 @@ RESULT CMeasureData::SetReferenceTempDelta(const VEXO::CTemperature& delta) {
 RESULT CMeasureData::SetFramebufRect(const VEXO::CVexoRect& rect) {
     mFramebuf = rect;
     return VEXO::RES_OK;
+}
+
+void CMeasureData::TakeFramebufFromImage() {
+    CSystemImage* image = GetSystemImage();
+    const CBasicImageData* basic = image != nullptr ? image->GetBasicImageData() : nullptr;
+    const GEOMETRIC_INFO_T* geometry = basic != nullptr ? basic->GetGeometricInfo() : nullptr;
+    if (geometry == nullptr || geometry->imageWidth == 0 || geometry->imageHeight == 0) {
+        mFramebuf.SetEmpty();
+    } else {
+        mFramebuf = VEXO::CVexoRect(geometry->imageWidth, geometry->imageHeight);
+    }
 }
 
 std::span<const std::uint8_t> CMeasureData::GetGridMap() const {

@@ -221,6 +221,10 @@ RESULT CMeasureData::Init(SYSIMG_PART_NAME_T part, VEXO::CServerResource* node, 
     mRefType = MFUNC_NONE;
     mRefId = 0;
     mFramebuf = frameBuffer.primaryRect;
+    if (mFramebuf.IsEmpty()) {
+        // A frame not handed over (a stand-alone image, a part made again later) is the image's own size.
+        TakeFramebufFromImage();
+    }
     mRefDelta = VEXO::CTemperature(0.0);
     mGridCols = 0;
     mGridRows = 0;

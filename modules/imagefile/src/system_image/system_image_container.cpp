@@ -5,6 +5,7 @@
 #include <imagefile/system_image/system_image_container.h>
 
 #include <imagefile/image_buffer.h>
+#include <imagefile/measurement/measure_data.h>
 #include <imagefile/system_image/distance_info_data.h>
 #include <imagefile/system_image/sysimg_instr.h>
 #include <vexo/platform/syslog.h>
@@ -115,6 +116,11 @@ RESULT CSystemImageContainer::RecallBuffer(VEXO::CImageBuffer& buffer, SYSIMG_TY
                 part->RecalcLatchMode(0, CSystemImagePart::LATCH_LEVEL_SPAN_DERIVE,
                                       CSystemImagePart::LOCK_NOTIFY_NONE);
             }
+        }
+        // The measurements refer to the size of the image just read.
+        if (auto* measure = dynamic_cast<CMeasureData*>(image.GetPart(SYSIMG_MEASURE_DATA));
+            measure != nullptr && measure->IsInitialized()) {
+            measure->TakeFramebufFromImage();
         }
     }
     image.WriteUnlock();

@@ -181,6 +181,14 @@ std::unique_ptr<CSystemImagePart> MakePart(SYSIMG_PART_NAME_T slot) {
     }
 }
 
-void ApplyStandaloneMeasureSettings(const CSystemImageContainer::StandaloneConf& /*conf*/) {}
+void ApplyStandaloneMeasureSettings(const CSystemImageContainer::StandaloneConf& conf) {
+    constexpr std::uint16_t kCountPerType = 14;
+    for (unsigned type = 0; type < CMeasureData::kTypeCount; ++type) {
+        CMeasureData::SetMFuncCount(static_cast<MFUNC_TYPE_T>(type), kCountPerType);
+    }
+    CMeasureData::SetUseEllipse(conf.useEllipse);
+    CMeasureData::SetDefaultCalcMask(0xFFFF);
+    CMeasureData::SetAllowedIsoTypes(0xFFFFFFFF);
+}
 
 }  // namespace sysimg

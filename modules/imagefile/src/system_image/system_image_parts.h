@@ -52,8 +52,8 @@ const NodeGroup* NodeGroups(int& count);
 // A new part object for the slot.
 std::unique_ptr<CSystemImagePart> MakePart(SYSIMG_PART_NAME_T slot);
 
-// The process-wide measurement settings of a standalone image (function and alarm counts, ellipses, the
-// default calculation mask and iso types). A no-op until the measurement part classes exist.
+// The process-wide measurement settings of a standalone image: every function type's count, ellipses, the
+// default calculation mask and iso types. (The alarm counts join once the alarm part exists.)
 void ApplyStandaloneMeasureSettings(const CSystemImageContainer::StandaloneConf& conf);
 
 }  // namespace sysimg

@@ -10,8 +10,10 @@
 
 #include <imagefile/geometric_info.h>
 #include <imagefile/measurement/m_box.h>
+#include <imagefile/measurement/m_circle.h>
 #include <imagefile/measurement/m_func_nodes.h>
 #include <imagefile/measurement/m_result_nodes.h>
+#include <imagefile/measurement/measure_data.h>
 #include <imagefile/radiometry/measure_conv.h>
 #include <imagefile/records/basic_image_data.h>
 #include <imagefile/system_image/basic_image_data.h>
@@ -162,12 +164,26 @@ protected:
         EXPECT_EQ(area.PreCalc(basic, conv, pixels, nullptr), 2);
         ASSERT_EQ(area.FinalCalc(conv, nullptr), VEXO::RES_OK);
     }
-    // The image's measurement part node with a folder of this name below it.
-    VEXO::CServerResource* PartFolder(const char* name) {
-        CSystemImagePart* part = images.GetSystemImagePart(SYSIMG_TYPE_FIRST, SYSIMG_MEASURE_DATA);
+    CMeasureData* Part() {
+        auto* part =
+            dynamic_cast<CMeasureData*>(images.GetSystemImagePart(SYSIMG_TYPE_FIRST, SYSIMG_MEASURE_DATA));
         EXPECT_NE(part, nullptr);
+        return part;
+    }
+    // The folder of this name below the image's measurement part node: the part's own when it made one.
+    VEXO::CServerResource* PartFolder(const char* name) {
+        CMeasureData* part = Part();
         VEXO::CServerResource* partNode = part != nullptr ? part->GetPartNode() : nullptr;
         EXPECT_NE(partNode, nullptr);
+        if (partNode == nullptr) {
+            return nullptr;
+        }
+        VEXO::OpenedNode existing;
+        if (partNode->OpenChild(VEXO::CResourcePath(name), existing.out()) == VEXO::RES_OK) {
+            auto* folder = static_cast<VEXO::CServerResource*>(existing.get());
+            held.push_back(std::move(existing));
+            return folder;
+        }
         auto* made =
             new VEXO::CServerResource(name, VEXO::CResource::RES_ENTRY, VEXO::CResource::RES_DEFAULT);
         EXPECT_EQ(VEXO::AddChildAndOpen(partNode, made), VEXO::RES_OK);
@@ -359,23 +375,26 @@ TEST_F(AreaPublishTest, NotifyOnlyWhenAskedAndInactiveMarksQuietly) {
 }
 
 TEST_F(AreaPublishTest, SysimgTypeChangedRebindsToTheImagesNode) {
-    VEXO::CServerResource* mbox = PartFolder("mbox");
-    TestBox own(mbox, &images, SYSIMG_TYPE_FIRST, nullptr, 1, 2, 2, 4, 4, basic);
+    // The image's own box 1 holds the nodes a box of that id rebinds to.
+    bool active = false;
+    CMBox* own = Part()->GetMBox(1, active);
+    ASSERT_NE(own, nullptr);
     TestBox moved(folder, &images, SYSIMG_TYPE_FIRST, nullptr, 1, 2, 2, 4, 4, basic);
     VEXO::CServerResource* formerMax = moved.AreaNodeHandle(CMArea::kMaxValid);
     const int formerCount = formerMax->GetOpenCount();
-    const int ownCount = own.AreaNodeHandle(CMArea::kMaxValid)->GetOpenCount();
+    const int ownCount = own->AreaNodeHandle(CMArea::kMaxValid)->GetOpenCount();
 
     ASSERT_EQ(moved.CMArea::SysimgTypeChanged(), VEXO::RES_OK);
     for (const CMArea::AreaNode which : CMArea::StatisticsSet()) {
-        EXPECT_EQ(moved.AreaNodeHandle(which), own.AreaNodeHandle(which)) << CMArea::kAreaNodeNames[which];
+        EXPECT_EQ(moved.AreaNodeHandle(which), own->AreaNodeHandle(which)) << CMArea::kAreaNodeNames[which];
     }
-    EXPECT_EQ(moved.AreaNodeHandle(CMArea::kDimValid), own.AreaNodeHandle(CMArea::kDimValid));
+    EXPECT_EQ(moved.AreaNodeHandle(CMArea::kDimValid), own->AreaNodeHandle(CMArea::kDimValid));
     EXPECT_EQ(formerMax->GetOpenCount(), formerCount - 1);
-    EXPECT_EQ(own.AreaNodeHandle(CMArea::kMaxValid)->GetOpenCount(), ownCount + 1);
+    EXPECT_EQ(own->AreaNodeHandle(CMArea::kMaxValid)->GetOpenCount(), ownCount + 1);
 
     // No node of that id in the image: its failure, the handles as they were.
-    TestBox lost(folder, &images, SYSIMG_TYPE_FIRST, nullptr, 2, 2, 2, 4, 4, basic);
+    const unsigned beyond = CMeasureData::GetMFuncCount(MFUNC_BOX) + 1u;
+    TestBox lost(folder, &images, SYSIMG_TYPE_FIRST, nullptr, beyond, 2, 2, 4, 4, basic);
     VEXO::CServerResource* kept = lost.AreaNodeHandle(CMArea::kMaxT);
     EXPECT_NE(lost.CMArea::SysimgTypeChanged(), VEXO::RES_OK);
     EXPECT_EQ(lost.AreaNodeHandle(CMArea::kMaxT), kept);
@@ -383,17 +402,18 @@ TEST_F(AreaPublishTest, SysimgTypeChangedRebindsToTheImagesNode) {
 }
 
 TEST_F(AreaPublishTest, CirclesOfAnEllipseRecordRebindBelowMellipse) {
-    VEXO::CServerResource* circles = PartFolder("mcircle");
-    VEXO::CServerResource* ellipses = PartFolder("mellipse");
-    TestCircle circle(circles, &images, nullptr, 1);
-    TestCircle ellipse(ellipses, &images, nullptr, 1);
+    // The stand-alone image holds circles; the test adds an ellipse folder beside them.
+    bool active = false;
+    CMCircle* circle = Part()->GetMCircle(1, active);
+    ASSERT_NE(circle, nullptr);
+    TestCircle ellipse(PartFolder("mellipse"), &images, nullptr, 1);
     for (const bool useEllipse : {false, true}) {
         OneFuncRecord record;
         record.SetUseEllipse(useEllipse);
         TestCircle moved(folder, &images, &record, 1);
         ASSERT_EQ(moved.SysimgTypeChanged(), VEXO::RES_OK);
         EXPECT_EQ(moved.AreaNodeHandle(CMArea::kAvgT),
-                  (useEllipse ? ellipse : circle).AreaNodeHandle(CMArea::kAvgT));
+                  (useEllipse ? static_cast<const CMArea&>(ellipse) : *circle).AreaNodeHandle(CMArea::kAvgT));
     }
 }
 

@@ -260,23 +260,24 @@ TEST_F(FuncNodeTest, MinRectReadsTheFunctionsRectangle) {
 }
 
 TEST_F(FuncNodeTest, OnlyAPublishedSpotHasControlNodes) {
+    // Ids beyond the spots of the container's image.
     VEXO::CServerResource* spots = Folder("spot");
-    CMSpot published(spots, &images, SYSIMG_TYPE_FIRST, nullptr, 3, 1, 1, nullptr);
-    CMSpot embedded(spots, &images, SYSIMG_TYPE_FIRST, &record, 4, 1, 1, nullptr);
+    CMSpot published(spots, &images, SYSIMG_TYPE_FIRST, nullptr, 15, 1, 1, nullptr);
+    CMSpot embedded(spots, &images, SYSIMG_TYPE_FIRST, &record, 16, 1, 1, nullptr);
     const auto has = [this](const std::string& path) {
         VEXO::OpenedNode node;
         return tree.OpenResource(VEXO::CResourcePath(path.c_str()), node.out()) == VEXO::RES_OK;
     };
     for (const char* name : {"x", "active", "calcMask", "label", "isReference", "referenceTemp"}) {
-        EXPECT_TRUE(has(std::string(".spot.3.") + name)) << name;
-        EXPECT_TRUE(has(std::string(".spot.4.") + name)) << name;
+        EXPECT_TRUE(has(std::string(".spot.15.") + name)) << name;
+        EXPECT_TRUE(has(std::string(".spot.16.") + name)) << name;
     }
     for (const char* name :
          {"preCalc", "finalCalc", "commitResult", "valueT", "referenceTempDelta", "minRect.x1"}) {
-        EXPECT_TRUE(has(std::string(".spot.3.") + name)) << name;
-        EXPECT_FALSE(has(std::string(".spot.4.") + name)) << name;
+        EXPECT_TRUE(has(std::string(".spot.15.") + name)) << name;
+        EXPECT_FALSE(has(std::string(".spot.16.") + name)) << name;
     }
     // Without a record the container's image has none: the function is not found.
-    EXPECT_EQ(Write(".spot.3.active", CResourceValue(false)), VEXO::ERR_NOT_FOUND);
+    EXPECT_EQ(Write(".spot.15.active", CResourceValue(false)), VEXO::ERR_NOT_FOUND);
 }
 }  // namespace

@@ -69,15 +69,18 @@ protected:
         CMeasureData::ResetProcessSettings();
     }
     // Makes the image's measurement part anew with these counts and a 320 x 240 frame.
-    void MakePart(std::initializer_list<std::pair<MFUNC_TYPE_T, std::uint16_t>> counts,
-                  bool ellipse = false) {
+    // handFrame false: the part is given no frame and takes the image's size.
+    void MakePart(std::initializer_list<std::pair<MFUNC_TYPE_T, std::uint16_t>> counts, bool ellipse = false,
+                  bool handFrame = true) {
         CMeasureData::ResetProcessSettings();  // not the stand-alone set-up's counts
         CMeasureData::SetUseEllipse(ellipse);
         for (const auto& [type, count] : counts) {
             CMeasureData::SetMFuncCount(type, count);
         }
         SYSIMG_FRAMEBUF_T frame;
-        frame.primaryRect = VEXO::CVexoRect(kWidth, kHeight);
+        if (handFrame) {
+            frame.primaryRect = VEXO::CVexoRect(kWidth, kHeight);
+        }
         auto made = std::make_unique<CMeasureData>();
         part = made.get();
         CSystemImage* image = images.GetCurrentSysimg();
@@ -153,6 +156,21 @@ TEST_F(MeasureDataTest, InitPlacesEveryFunctionBelowItsTypeFolder) {
     }
     VEXO::OpenedNode none;
     EXPECT_NE(tree.OpenResource(VEXO::CResourcePath(".mdata.mpolyline"), none.out()), VEXO::RES_OK);
+}
+
+TEST_F(MeasureDataTest, WithoutAFrameHandedOverDefaultsFollowTheImagesSize) {
+    // The recalled image's own part took its frame from the file.
+    auto* own =
+        dynamic_cast<CMeasureData*>(images.GetSystemImagePart(SYSIMG_TYPE_FIRST, SYSIMG_MEASURE_DATA));
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetFramebufRect(), VEXO::CVexoRect(kWidth, kHeight));
+
+    MakePart({{MFUNC_SPOT, 3}, {MFUNC_BOX, 2}}, false, false);
+    EXPECT_EQ(part->GetFramebufRect(), VEXO::CVexoRect(kWidth, kHeight));
+    EXPECT_EQ(SpotPos(1), (std::vector<int>{160, 120}));
+    EXPECT_EQ(SpotPos(3), (std::vector<int>{224, 168}));
+    EXPECT_EQ(BoxPos(1), (std::vector<int>{106, 80, 106, 80}));
+    EXPECT_EQ(BoxPos(2), (std::vector<int>{40, 30, 106, 80}));
 }
 
 TEST_F(MeasureDataTest, EllipsesTakeTheCircleSlot) {
@@ -311,6 +329,46 @@ TEST_F(MeasureDataTest, ColorizerReadsTheIsotherms) {
     EXPECT_FALSE(part->GetColorizerIsotherm(3, iso));
     EXPECT_TRUE(images.GetCurrentSysimg()->GetMIsotherm(1, iso));
     EXPECT_FALSE(images.GetCurrentSysimg()->GetMIsotherm(3, iso));
+}
+
+TEST(MeasureDataStandalone, HoldsEveryTypeWithTheEllipseChoice) {
+    for (const bool ellipse : {false, true}) {
+        SCOPED_TRACE(ellipse);
+        CMeasureData::ResetProcessSettings();
+        VEXO::CServerResourceTree tree;
+        CSystemImageContainer images{&tree};
+        ASSERT_EQ(images.InitStandalone({.useEllipse = ellipse}), VEXO::RES_OK);
+        auto* part =
+            dynamic_cast<CMeasureData*>(images.GetSystemImagePart(SYSIMG_TYPE_FIRST, SYSIMG_MEASURE_DATA));
+        ASSERT_NE(part, nullptr);
+        // No size before a file is read; the image's size after.
+        EXPECT_TRUE(part->GetFramebufRect().IsEmpty());
+        auto source = ImageBuffer();
+        ASSERT_EQ(images.RecallBuffer(*source, SYSIMG_TYPE_FIRST, false), VEXO::RES_OK);
+        EXPECT_EQ(part->GetFramebufRect(), VEXO::CVexoRect(kWidth, kHeight));
+
+        bool active = false;
+        for (const unsigned id : {1u, 14u}) {
+            SCOPED_TRACE(id);
+            EXPECT_NE(part->GetMSpot(id, active), nullptr);
+            EXPECT_NE(part->GetMBox(id, active), nullptr);
+            EXPECT_EQ(part->GetMCircle(id, active) != nullptr, !ellipse);
+            EXPECT_EQ(part->GetMEllipse(id, active) != nullptr, ellipse);
+            EXPECT_NE(part->GetMLine(id, active), nullptr);
+            EXPECT_NE(part->GetMPolyLine(id, active), nullptr);
+            EXPECT_NE(part->GetMIsotherm(id, active), nullptr);
+            EXPECT_NE(part->GetMRef(id, active), nullptr);
+            EXPECT_NE(part->GetMDiff(id, active), nullptr);
+            EXPECT_NE(part->GetMScript(id, active), nullptr);
+        }
+        EXPECT_EQ(part->GetMSpot(15, active), nullptr);
+        // Every calculation a box offers is on; every isotherm type is allowed.
+        CMBox* box = part->GetMBox(1, active);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetCalcMask(), box->GetValidCalcMask());
+        EXPECT_EQ(CMeasureData::GetAllowedIsoTypes(), 0xFFFFFFFFu);
+    }
+    CMeasureData::ResetProcessSettings();
 }
 
 TEST(MeasureDataFile, MeasurementRecordAndTheOtherPartsSurviveARoundTrip) {

@@ -413,7 +413,10 @@ TEST_F(MeasureResultTest, ExifAreaHoldsTheBlockUpToItsCapacity) {
     // 12 + 4 spots, 6 boxes and an isotherm make exactly 1024 bytes: one too many for the area.
     CMeasureData& data = *image.Data();
     for (CMarkerBase* func = data.GetMFuncList()->GetMarkerList(); func != nullptr; func = func->GetNext()) {
-        func->SetActive(true);
+        const bool chosen = (func->FuncType() == MFUNC_SPOT && func->Id() <= 4) ||
+                            (func->FuncType() == MFUNC_BOX && func->Id() <= 6) ||
+                            (func->FuncType() == MFUNC_ISOTHERM && func->Id() == 1);
+        func->SetActive(chosen);
     }
     unsigned version = 0;
     unsigned size = 0;

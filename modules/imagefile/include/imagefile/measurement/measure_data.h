@@ -143,6 +143,9 @@ public:
     // Image-wide settings.
     std::uint16_t GetMinMeasRadius() const { return mMinMeasRadius; }
     VEXO::RESULT SetFramebufRect(const VEXO::CVexoRect& rect);
+    // The frame becomes the image's size as its basic data's geometry gives it (empty for no size). Called
+    // when the image is refilled from a file; the functions keep their places.
+    void TakeFramebufFromImage();
     bool IsMeasureSet() const { return mMeasureSet; }
 
     // Grid (measure_data_grid.cpp).
