@@ -1,6 +1,8 @@
 #include <filter_chain/buffer.h>
 
+#include <bit>
 #include <cstddef>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
@@ -34,13 +36,24 @@ constexpr PixelTypeInfo kPixelTypes[] = {
     {PixelType::f16c1, 2, CV_16FC1, false}, {PixelType::f64c1, 8, CV_64FC1, false},
 };
 
-const PixelTypeInfo* infoOf(PixelType pixelType) noexcept {
-    for (const PixelTypeInfo& info : kPixelTypes) {
-        if (info.pixelType == pixelType) {
-            return &info;
+// Each pixel type is one bit, and the table lists them in bit order, so a look-up is one index.
+constexpr bool inBitOrder() {
+    for (std::size_t i = 0; i < std::size(kPixelTypes); ++i) {
+        if (static_cast<unsigned>(kPixelTypes[i].pixelType) != 1u << i) {
+            return false;
         }
     }
-    return nullptr;
+    return true;
+}
+static_assert(inBitOrder());
+
+const PixelTypeInfo* infoOf(PixelType pixelType) noexcept {
+    const auto bits = static_cast<unsigned>(pixelType);
+    if (bits == 0 || (bits & (bits - 1)) != 0) {  // not one bit
+        return nullptr;
+    }
+    const auto index = static_cast<std::size_t>(std::countr_zero(bits));
+    return index < std::size(kPixelTypes) ? &kPixelTypes[index] : nullptr;
 }
 
 [[noreturn]] void throwInvalid(const char* text) {

@@ -309,14 +309,12 @@ std::uint8_t* CPUBuffer::getData(bool) {
 }
 
 const std::uint8_t* CPUBuffer::getData(int x, int y, bool) const {
-    return data_ + static_cast<std::ptrdiff_t>(y) * getStride() +
-           static_cast<std::ptrdiff_t>(x) * getBytesPerPixel();
+    return detail::pixelAt(data_, *this, x, y);
 }
 
 std::uint8_t* CPUBuffer::getData(int x, int y, bool) {
     warnIfReadOnly();
-    return data_ + static_cast<std::ptrdiff_t>(y) * getStride() +
-           static_cast<std::ptrdiff_t>(x) * getBytesPerPixel();
+    return detail::pixelAt(data_, *this, x, y);
 }
 
 void CPUBuffer::warnIfReadOnly() const {
@@ -413,19 +411,14 @@ CPUBuffer::operator CPUBufferSpan() {
 }
 
 CPUBufferView CPUBuffer::subarea(int x, int y, int width, int height) const {
-    detail::checkSubarea(*this, x, y, width, height);
-    CPUBufferView area(getData(x, y), getStride(), width, height, getPixelType());
-    area.setColorSpace(getColorSpace());
-    area.setFrameIndex(getFrameIndex());
-    return area;
+    return detail::subareaOf<CPUBufferView>(*this, static_cast<const std::uint8_t*>(data_), x, y, width,
+                                            height);
 }
 
 CPUBufferSpan CPUBuffer::subarea(int x, int y, int width, int height) {
     detail::checkSubarea(*this, x, y, width, height);
-    CPUBufferSpan area(getData(x, y), getStride(), width, height, getPixelType());
-    area.setColorSpace(getColorSpace());
-    area.setFrameIndex(getFrameIndex());
-    return area;
+    warnIfReadOnly();
+    return detail::subareaOf<CPUBufferSpan>(*this, data_, x, y, width, height);
 }
 
 }  // namespace morva::filterChain

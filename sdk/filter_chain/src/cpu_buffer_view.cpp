@@ -19,22 +19,6 @@ namespace {
     throw std::logic_error("Invalid operation");
 }
 
-template <typename Byte>
-Byte* pixelAt(Byte* data, const Buffer& buffer, int x, int y) noexcept {
-    return data + static_cast<std::ptrdiff_t>(y) * buffer.getStride() +
-           static_cast<std::ptrdiff_t>(x) * buffer.getBytesPerPixel();
-}
-
-// A sub-area of the same kind: same stride and pixel type, the parent's colour space and frame index.
-template <typename Kind, typename Byte>
-Kind subareaOf(const Kind& parent, Byte* data, int x, int y, int width, int height) {
-    detail::checkSubarea(parent, x, y, width, height);
-    Kind area(pixelAt(data, parent, x, y), parent.getStride(), width, height, parent.getPixelType());
-    area.setColorSpace(parent.getColorSpace());
-    area.setFrameIndex(parent.getFrameIndex());
-    return area;
-}
-
 }  // namespace
 
 CPUBufferView::CPUBufferView() noexcept : Buffer(DeviceType::cpu) {
@@ -94,7 +78,7 @@ std::uint8_t* CPUBufferView::getData(bool) {
 }
 
 const std::uint8_t* CPUBufferView::getData(int x, int y, bool) const {
-    return pixelAt(data_, *this, x, y);
+    return detail::pixelAt(data_, *this, x, y);
 }
 
 std::uint8_t* CPUBufferView::getData(int, int, bool) {
@@ -120,7 +104,7 @@ bool CPUBufferView::isSameType(const Buffer& other) const {
 }
 
 CPUBufferView CPUBufferView::subarea(int x, int y, int width, int height) const {
-    return subareaOf(*this, data_, x, y, width, height);
+    return detail::subareaOf<CPUBufferView>(*this, data_, x, y, width, height);
 }
 
 CPUBufferSpan::CPUBufferSpan() noexcept : Buffer(DeviceType::cpu) {
@@ -197,11 +181,11 @@ std::uint8_t* CPUBufferSpan::getData(bool) {
 }
 
 const std::uint8_t* CPUBufferSpan::getData(int x, int y, bool) const {
-    return pixelAt(data_, *this, x, y);
+    return detail::pixelAt(data_, *this, x, y);
 }
 
 std::uint8_t* CPUBufferSpan::getData(int x, int y, bool) {
-    return pixelAt(data_, *this, x, y);
+    return detail::pixelAt(data_, *this, x, y);
 }
 
 std::uint8_t* CPUBufferSpan::getDataMutable(bool) const noexcept {
@@ -209,7 +193,7 @@ std::uint8_t* CPUBufferSpan::getDataMutable(bool) const noexcept {
 }
 
 std::uint8_t* CPUBufferSpan::getDataMutable(int x, int y, bool) const noexcept {
-    return pixelAt(data_, *this, x, y);
+    return detail::pixelAt(data_, *this, x, y);
 }
 
 void CPUBufferSpan::release() {}
@@ -242,7 +226,7 @@ CPUBufferSpan::operator CPUBufferView() const noexcept {
 }
 
 CPUBufferSpan CPUBufferSpan::subarea(int x, int y, int width, int height) const {
-    return subareaOf(*this, data_, x, y, width, height);
+    return detail::subareaOf<CPUBufferSpan>(*this, data_, x, y, width, height);
 }
 
 }  // namespace morva::filterChain

@@ -1,5 +1,6 @@
 #include <kernels/color_space_converter.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -87,6 +88,16 @@ __attribute__((target("ssse3"))) int yv12Sixteens(const std::uint8_t* luma, cons
     return x;
 }
 
+// Unpacking is bound by memory: below this many pixels per thread, waking a thread costs more than its share
+// of the frame saves, and a large team on a busy machine only waits for its slowest member.
+constexpr std::int64_t kPixelsPerThread = 64 * 1024;
+constexpr std::int64_t kMaxThreads = 8;
+
+ThreadLimit threadsFor(int width, int height) noexcept {
+    const std::int64_t pixels = std::int64_t{width} * height;
+    return {static_cast<int>(std::clamp<std::int64_t>(pixels / kPixelsPerThread, 1, kMaxThreads))};
+}
+
 bool hasSsse3() noexcept {
     static const bool supported = __builtin_cpu_supports("ssse3");
     return supported;
@@ -128,7 +139,7 @@ void ColorSpaceConverter::yv12RowToYcbcr(const std::uint8_t* luma, const std::ui
 void ColorSpaceConverter::nv12ToYcbcrJfif(const std::uint8_t* luma, int lumaPitch, const std::uint8_t* chroma,
                                           int chromaPitch, std::uint8_t* destination, int destinationPitch,
                                           int width, int height) {
-    parallelFor2d(height, [&](int y, EmptyParallelForLocals&) {
+    parallelFor2d(threadsFor(width, height), height, [&](int y, EmptyParallelForLocals&) {
         nv12RowToYcbcr(rowAt(luma, lumaPitch, y), rowAt(chroma, chromaPitch, y / 2),
                        rowAt(destination, destinationPitch, y), width);
     });
@@ -138,7 +149,7 @@ void ColorSpaceConverter::yv12ToYcbcrJfif(const std::uint8_t* luma, int lumaPitc
                                           int firstPitch, const std::uint8_t* second, int secondPitch,
                                           std::uint8_t* destination, int destinationPitch, int width,
                                           int height) {
-    parallelFor2d(height, [&](int y, EmptyParallelForLocals&) {
+    parallelFor2d(threadsFor(width, height), height, [&](int y, EmptyParallelForLocals&) {
         yv12RowToYcbcr(rowAt(luma, lumaPitch, y), rowAt(first, firstPitch, y / 2),
                        rowAt(second, secondPitch, y / 2), rowAt(destination, destinationPitch, y), width);
     });

@@ -25,6 +25,25 @@ void copyRows(const std::uint8_t* src, int srcStride, std::uint8_t* dst, int dst
 // Throws std::out_of_range "Subview must be smaller than its parent" unless the rectangle lies inside.
 void checkSubarea(const Buffer& parent, int x, int y, int width, int height);
 
+// Pixel (x, y) of an image whose first pixel is at data.
+template <typename Byte, typename Image>
+Byte* pixelAt(Byte* data, const Image& image, int x, int y) noexcept {
+    return data + static_cast<std::ptrdiff_t>(y) * image.getStride() +
+           static_cast<std::ptrdiff_t>(x) * image.getBytesPerPixel();
+}
+
+// A view or span of the rectangle of the parent whose first pixel is at data: the parent's stride, pixel
+// type, colour space and frame index, a new time stamp. Inline and without virtual calls: sub-areas are
+// taken per row block in hot loops.
+template <typename Area, typename Byte, typename Parent>
+Area subareaOf(const Parent& parent, Byte* data, int x, int y, int width, int height) {
+    checkSubarea(parent, x, y, width, height);
+    Area area(pixelAt(data, parent, x, y), parent.getStride(), width, height, parent.getPixelType());
+    area.setColorSpace(parent.getColorSpace());
+    area.setFrameIndex(parent.getFrameIndex());
+    return area;
+}
+
 }  // namespace detail
 
 // A block for width x height pixels: the stride is width x bytes per pixel, rounded up to strideAlignment

@@ -1,8 +1,9 @@
 #pragma once
 // Unpacking of planar YUV 4:2:0 frames into interleaved three-byte pixels (Y, Cb, Cr), the samples copied
 // unchanged; each chroma sample serves the 2 x 2 pixels it covers. The whole-image forms split the rows
-// over the OpenMP team and throw std::out_of_range "outerLoopSize must be greater than 0" for a height
-// below 1; the row forms are the per-pixel work alone, for callers with a schedule of their own.
+// over one thread per 64K pixels, at most 8 and no more than the OpenMP team (small frames stay on the
+// calling thread), and throw std::out_of_range "outerLoopSize must be greater than 0" for a height below 1;
+// the row forms are the per-pixel work alone, for callers with a schedule of their own.
 
 #include <cstdint>
 
