@@ -7,6 +7,7 @@
 
 #include <imagefile/measurement/measure_data.h>
 #include <imagefile/measurement/measure_result.h>
+#include <imagefile/measurement/measure_sets.h>
 #include <imagefile/system_image/alt_color_scheme_data.h>
 #include <imagefile/system_image/basic_image_data.h>
 #include <imagefile/system_image/distance_info_data.h>
@@ -176,6 +177,8 @@ std::unique_ptr<CSystemImagePart> MakePart(SYSIMG_PART_NAME_T slot) {
             return std::make_unique<CMeasureData>();
         case SYSIMG_MEASURE_RESULT:
             return std::make_unique<CMeasureResult>();
+        case SYSIMG_MEASURE_SETS:
+            return std::make_unique<CMeasureSets>();
         default:
             return std::make_unique<CUnsupportedPart>();
     }
