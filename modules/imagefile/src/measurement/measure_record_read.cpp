@@ -36,7 +36,9 @@ namespace {
 
 constexpr const char* kInsertSig =
     "virtual ULONG CMeasureData::InsertDataBlock(VEXO::CResourceValue&, CSystemImagePart::LOCK_NOTIFY_T)";
-constexpr unsigned kLabelBytes = 32;
+// A label's bytes read: room for the longest label a marker keeps, even as surrogate pairs, and the
+// terminator, so that a label written whole reads back whole.
+constexpr unsigned kLabelBytes = 2 * (2 * CMarkerBase::kMaxLabel + 1);
 
 // What one usable record makes of the part's function of its type and new id.
 struct FuncDesc {
@@ -600,16 +602,15 @@ bool ApplyShape(CMeasureFunc& func, const FuncDesc& desc) {
         const auto type = static_cast<MFIsoType>(d.type);
         const auto attr = static_cast<MFIsoAttr>(d.attr);
         const auto color = static_cast<MFIsoCol>(d.color);
+        iso->SetIsotherm(type, attr, color, &colour, CMIsotherm::kKeepSignal, CMIsotherm::kKeepSignal, false);
         if (d.valType == 2) {
             float high = 0.0f;
             float low = 0.0f;
             std::memcpy(&high, &d.high, sizeof high);
             std::memcpy(&low, &d.low, sizeof low);
-            iso->SetIsotherm(type, attr, color, &colour, 0, 0, false);
-            iso->SetIsothermT(MFISO_TYPE_KEEP, MFISO_ATTR_KEEP, MFISO_COLOR_KEEP, nullptr, high, low, false);
+            iso->RequestLevels(false, high, low);
         } else {
-            iso->SetIsotherm(type, attr, color, &colour, static_cast<int>(d.high), static_cast<int>(d.low),
-                             false);
+            iso->RequestLevels(true, static_cast<int>(d.high), static_cast<int>(d.low));
         }
         return true;
     }

@@ -5,6 +5,8 @@
 #include <imagefile/measurement/measure_data.h>
 
 #include <cstring>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include <imagefile/geometric_info.h>
@@ -474,7 +476,7 @@ TEST_F(MeasureRecordTest, EveryShapeRoundTripsThroughTheImage) {
     EXPECT_EQ(std::wstring(part->GetMSpot(1, active)->GetLabel()), L"AB");
     EXPECT_TRUE(part->GetMSpot(1, active)->IsReference());
     EXPECT_EQ(SpotPos(2), (std::vector<int>{30, 40}));
-    EXPECT_EQ(std::wstring(part->GetMSpot(2, active)->GetLabel()), L"a label longer ");
+    EXPECT_EQ(std::wstring(part->GetMSpot(2, active)->GetLabel()), L"a label longer than fifteen");
     part->GetMSpot(3, active);
     EXPECT_FALSE(active);
     // Boxes are numbered by position: the written box 2 is now box 1, box 2 is off.
@@ -503,8 +505,11 @@ TEST_F(MeasureRecordTest, EveryShapeRoundTripsThroughTheImage) {
     MFIsoCol color{};
     YCBCR_T colour{};
     iso->GetIsoData(&high, &low, &attr, &color, &colour);
-    // Unevaluated, the isotherm has no signal levels yet: it travels with temperature levels.
+    // Not evaluated yet, the isotherm travels with the signal levels it was given.
     EXPECT_EQ((std::vector<unsigned>{colour.Y, colour.Cr}), (std::vector<unsigned>{100, 120}));
+    double levelHigh = 0.0, levelLow = 0.0;
+    EXPECT_TRUE(iso->GetHeldLevels(levelHigh, levelLow));
+    EXPECT_EQ((std::vector<double>{levelHigh, levelLow}), (std::vector<double>{900, 500}));
     EXPECT_EQ(color, MFISO_YCBCR);
     EXPECT_FLOAT_EQ(
         static_cast<float>(part->GetMRef(1, active)->GetResult().Value(VEXO::CTemperature::TEMP_UNIT_KELVIN)),
@@ -518,6 +523,107 @@ TEST_F(MeasureRecordTest, EveryShapeRoundTripsThroughTheImage) {
     part->GetGridDim(cols, rows);
     EXPECT_EQ((std::vector<unsigned>{cols, rows}), (std::vector<unsigned>{4, 2}));
     EXPECT_TRUE(part->GridValid());
+}
+
+// What a record keeps of the part's active functions, one line each: identity, settings, geometry.
+std::string Describe(const CMeasureData& part) {
+    std::ostringstream out;
+    for (const CMarkerBase* m = part.GetMFuncList()->GetMarkerList(); m != nullptr; m = m->GetNext()) {
+        const auto* f = dynamic_cast<const CMeasureFunc*>(m);
+        if (f == nullptr || !f->IsActive()) {
+            continue;
+        }
+        unsigned ownerType = 0, ownerId = 0;
+        f->GetOwnerFunc(ownerType, ownerId);
+        VEXO::CTemperature refTemp(0.0);
+        f->GetReferenceTemp(refTemp);
+        out << f->FuncType() << "/" << f->Id() << " owner " << ownerType << "/" << ownerId << " mask "
+            << f->GetCalcMask() << " prio " << f->GetPrioFunc() << " local " << f->GetLocalParamMask() << " "
+            << f->GetLocalEmissivity() << " " << f->GetLocalDistance() << " " << f->GetLocalTAmb() << " grid "
+            << f->UsesGrid() << " ref " << f->IsReference() << " " << f->GetReferenceType() << " "
+            << static_cast<double>(refTemp) << " label ";
+        for (const wchar_t* c = f->GetLabel(); *c != 0; ++c) {
+            out << static_cast<unsigned>(*c) << ",";
+        }
+        int a = 0, b = 0, c = 0, d = 0;
+        unsigned cursor = 0;
+        if (const auto* spot = dynamic_cast<const CMSpot*>(f)) {
+            spot->GetPos(a, b);
+        } else if (const auto* box = dynamic_cast<const CMBox*>(f)) {
+            box->GetPos(a, b, c, d);
+            const unsigned char* mask = nullptr;
+            unsigned length = 0;
+            if (box->GetFreeFormMask(&mask, length) == VEXO::RES_OK && mask != nullptr) {
+                out << " mask " << Bytes(mask, mask + length).size() << ":" << int{mask[0]};
+            }
+        } else if (const auto* circle = dynamic_cast<const CMCircle*>(f)) {
+            circle->GetPos(a, b, c);
+        } else if (const auto* ellipse = dynamic_cast<const CMEllipse*>(f)) {
+            ellipse->GetPos(a, b, c, d);
+        } else if (const auto* line = dynamic_cast<const CMLine*>(f)) {
+            line->GetPos(a, b, c, d, cursor);
+        } else if (const auto* poly = dynamic_cast<const CMPolyLine*>(f)) {
+            for (const MF_POLYPT_FUNC_DEF_DATA_T& p : poly->GetPoints()) {
+                out << " (" << p.x << "," << p.y << ")";
+            }
+            cursor = poly->GetCurPos();
+        } else if (const auto* iso = dynamic_cast<const CMIsotherm*>(f)) {
+            double high = 0.0, low = 0.0;
+            const bool signals = iso->GetHeldLevels(high, low);
+            const YCBCR_T& colour = iso->GetYCbCr();
+            out << " iso " << iso->GetType() << " " << iso->GetAttr() << " " << iso->GetColor() << " "
+                << int{colour.Y} << " " << int{colour.Cb} << " " << int{colour.Cr} << " " << signals << " "
+                << high << " " << low;
+        } else if (const auto* ref = dynamic_cast<const CMRef*>(f)) {
+            out << " value " << ref->GetResult().Value(VEXO::CTemperature::TEMP_UNIT_KELVIN);
+        } else if (const auto* diff = dynamic_cast<const CMDiff*>(f)) {
+            for (unsigned term = 0; term < 2; ++term) {
+                MFUNC_TYPE_T type = MFUNC_NONE;
+                unsigned id = 0;
+                MFRidEnum res = MFR_NONE;
+                diff->GetTerm(term, type, id, res);
+                out << " term " << type << "/" << id << "/" << res;
+            }
+        }
+        out << " at " << a << "," << b << "," << c << "," << d << " cursor " << cursor << "\n";
+    }
+    return out.str();
+}
+
+// Write, read, write, read, write: nothing the first record holds is lost, the second and third records are
+// the same bytes and the functions read are the same each time.
+TEST_F(MeasureRecordTest, WritingWhatWasReadGivesTheSameRecord) {
+    for (const bool ellipse : {false, true}) {
+        SCOPED_TRACE(ellipse ? "ellipses" : "circles");
+        // Ids are positions: the one function written under the id 2 of its type is read as 1.
+        std::string renumbered;
+        if (ellipse) {
+            MakePart({{MFUNC_SPOT, 1}, {MFUNC_CIRCLE, 2}}, true);
+            bool active = false;
+            CMEllipse* e = part->GetMEllipse(2, active);
+            e->SetActive(true);
+            ASSERT_EQ(e->SetPos(60, 50, 20, 9), VEXO::RES_OK);
+            e->SetLabel(L"an ellipse labelled with 32 char");
+            renumbered = "3/2 owner";
+        } else {
+            MakeFullPart();
+            Fill();
+            part->SetGridDim(3, 3);
+            const std::uint8_t grid[2] = {0xFF, 0x01};
+            part->SetGridMask(grid, 2);
+            renumbered = "2/2 owner";
+        }
+        std::string original = Describe(*part);
+        original.replace(original.find(renumbered), 3, renumbered.substr(0, 2) + "1");
+        const Bytes first = RecordOf(*part);
+        ASSERT_EQ(Insert(*part, first), VEXO::RES_OK);
+        EXPECT_EQ(Describe(*part), original);
+        const Bytes second = RecordOf(*part);
+        EXPECT_EQ(second.size(), first.size());
+        ASSERT_EQ(Insert(*part, second), VEXO::RES_OK);
+        EXPECT_EQ(Describe(*part), original);
+        EXPECT_EQ(RecordOf(*part), second);
+    }
 }
 
 // Turns a record of a spot with its label into the other byte order.
