@@ -378,7 +378,7 @@ protected:
                   {MFUNC_CIRCLE, 1},
                   {MFUNC_LINE, 1},
                   {MFUNC_CURSOR, 2},
-                  {MFUNC_ISOTHERM, 1},
+                  {MFUNC_ISOTHERM, 2},
                   {MFUNC_REFTEMP, 1},
                   {MFUNC_DIFF, 1},
                   {MFUNC_POLYLINE, 1},
@@ -623,6 +623,74 @@ TEST_F(MeasureRecordTest, WritingWhatWasReadGivesTheSameRecord) {
         ASSERT_EQ(Insert(*part, second), VEXO::RES_OK);
         EXPECT_EQ(Describe(*part), original);
         EXPECT_EQ(RecordOf(*part), second);
+    }
+}
+
+// Every result of the part's active functions after an evaluation on the image, one line per function in
+// list order (without ids, which a record renumbers).
+std::string EvaluateAll(CSystemImageContainer& images, CMeasureData& part) {
+    CBasicImageData* basic = images.GetBasicImageData(SYSIMG_TYPE_FIRST);
+    VEXO::CMeasureConv* conv = basic->GetMeasureConv();
+    const auto* pixels = reinterpret_cast<const unsigned short*>(
+        static_cast<const char*>(
+            images.GetCurrentSysimg()->GetPart(SYSIMG_PIXEL_DATA)->GetDataBlockBasePtr()) +
+        sizeof(GEOMETRIC_INFO_T));
+    CMarkerBaseList* list = part.GetMFuncList();
+    std::vector<CMeasureFunc*> active;
+    for (CMarkerBase* m = list->GetMarkerList(); m != nullptr; m = m->GetNext()) {
+        if (auto* f = dynamic_cast<CMeasureFunc*>(m); f != nullptr && f->IsActive()) {
+            active.push_back(f);
+        }
+    }
+    // Areas take the isotherm's band in their walk, which comes before the isotherm of the same pass latches
+    // its levels: the second pass sees them.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (CMeasureFunc* f : active) {
+            f->PreCalc(basic, conv, pixels, list);
+        }
+        for (CMeasureFunc* f : active) {
+            f->FinalCalc(conv, list);
+        }
+    }
+    std::ostringstream out;
+    for (const CMeasureFunc* f : active) {
+        out << f->FuncType() << ":";
+        for (unsigned id = MFR_VALUE; id <= MFR_DIM; ++id) {
+            double value = -1.0;
+            const MFR_RES_STATE_T state = f->GetResult(static_cast<MFRidEnum>(id), value, true);
+            out << " " << state << "=" << value;
+        }
+        out << "\n";
+    }
+    return out.str();
+}
+
+// A record read into a fresh part on a written and read image evaluates to the results of the functions it
+// was written from, also for an isotherm given signal levels and one given temperatures, neither evaluated.
+TEST_F(MeasureRecordTest, FunctionsReadBackEvaluateAsTheOriginals) {
+    auto source = ImageBuffer();
+    const Bytes file = qvz_test::WriteImage(*source, {.littleEndian = true});
+    auto read = qvz_test::NewBuffer();
+    ASSERT_EQ(read->ReadBuffer(file.data(), static_cast<unsigned>(file.size())), VEXO::RES_OK);
+    ASSERT_EQ(images.RecallBuffer(*read, SYSIMG_TYPE_FIRST, false), VEXO::RES_OK);
+    for (const bool evaluatedFirst : {false, true}) {
+        SCOPED_TRACE(evaluatedFirst ? "written after an evaluation" : "written before any evaluation");
+        MakeFullPart();
+        Fill();
+        bool active = false;
+        CMIsotherm* iso = part->GetMIsotherm(2, active);
+        iso->SetActive(true);
+        iso->SetIsothermT(MFISO_INTERVAL, MFISO_ATTR_KEEP, MFISO_RED, nullptr, 300.0f, 290.0f, false);
+        part->GetMBox(1, active)->SetActive(true);
+        if (evaluatedFirst) {
+            EvaluateAll(images, *part);
+        }
+        const Bytes record = RecordOf(*part);
+        const std::string expected = EvaluateAll(images, *part);
+        MakeFullPart();
+        ASSERT_EQ(Insert(*part, record), VEXO::RES_OK);
+        EXPECT_EQ(EvaluateAll(images, *part), expected);
+        EXPECT_NE(expected.find("\n6: 1="), std::string::npos);  // an isotherm level came out valid
     }
 }
 
