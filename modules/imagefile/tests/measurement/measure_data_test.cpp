@@ -787,7 +787,7 @@ TEST_F(MeasureRecordTest, RecordsReachingOutsideThemselvesAreRefusedWhole) {
     EXPECT_EQ(Insert(*part, chunked), VEXO::ERR_BAD_DATA);
 }
 
-TEST_F(MeasureRecordTest, DamagedRecordLeavesTheImagesOtherPartsLoaded) {
+TEST_F(MeasureRecordTest, DamagedRecordLeavesTheImagesOtherPartsLoadedAndIsReported) {
     MakePart({{MFUNC_SPOT, 1}});
     auto source = ImageBuffer();
     Bytes bad(20, 0);
@@ -796,11 +796,24 @@ TEST_F(MeasureRecordTest, DamagedRecordLeavesTheImagesOtherPartsLoaded) {
     bad[4] = 36;
     bad[12] = 0x7F;  // a function header cut by the record's end
     qvz_test::AddTagged(*source, 33, 1, bad, records::kMeasureRecordVersion);
-    ASSERT_EQ(images.GetCurrentSysimg()->InsertBuffer(*source, false), VEXO::RES_OK);
+    const Bytes file = qvz_test::WriteImage(*source, {.littleEndian = true});
+    auto read = qvz_test::NewBuffer();
+    ASSERT_EQ(read->ReadBuffer(file.data(), static_cast<unsigned>(file.size())), VEXO::RES_OK);
+    ASSERT_EQ(images.RecallBuffer(*read, SYSIMG_TYPE_FIRST, false), VEXO::RES_OK);
+    CSystemImage* image = images.GetCurrentSysimg();
     EXPECT_FALSE(part->IsInserted());
-    EXPECT_EQ(Insert(*part, bad), VEXO::ERR_BAD_DATA);
-    EXPECT_TRUE(images.GetBasicImageData(SYSIMG_TYPE_FIRST)->IsInserted());
+    EXPECT_EQ(image->GetInsertResult(SYSIMG_MEASURE_DATA), VEXO::ERR_BAD_DATA);
     EXPECT_EQ(SpotPos(1), (std::vector<int>{160, 120}));
+    EXPECT_TRUE(images.GetBasicImageData(SYSIMG_TYPE_FIRST)->IsInserted());
+    EXPECT_TRUE(image->GetPart(SYSIMG_PIXEL_DATA)->IsInserted());
+    for (SYSIMG_PART_NAME_T slot : {SYSIMG_BASIC_IMAGE_DATA, SYSIMG_PIXEL_DATA, SYSIMG_PALETTE_DATA}) {
+        EXPECT_EQ(image->GetInsertResult(slot), VEXO::RES_OK) << slot;  // inserted, or no record for it
+    }
+    EXPECT_EQ(image->GetInsertResult(static_cast<SYSIMG_PART_NAME_T>(SYSIMG_PART_COUNT)),
+              VEXO::ERR_BAD_PARAMETER);
+    // The next insert starts afresh.
+    ASSERT_EQ(image->InsertBuffer(*ImageBuffer(), false), VEXO::RES_OK);
+    EXPECT_EQ(image->GetInsertResult(SYSIMG_MEASURE_DATA), VEXO::RES_OK);
 }
 
 }  // namespace
