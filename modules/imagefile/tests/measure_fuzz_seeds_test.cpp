@@ -2,7 +2,8 @@
 // across the valid area, the border and outside the frame, move it by every transform and from the mirror,
 // and set the isotherm's levels both ways. measure_polyline: lines and point lists inside, on the border of
 // and outside the frame, the crafted lists (none, one, far-apart, too many and the most points), the nodes,
-// the mirror, every transform and copies. With TKV_WRITE_FUZZ_SEEDS=1 the test writes them instead.
+// the mirror, every transform and copies. measure_record_read: records of every shape, of one spot in either
+// byte order and of an old version. With TKV_WRITE_FUZZ_SEEDS=1 the test writes them instead.
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,11 @@
 #include <imagefile/measurement/m_line.h>
 #include <imagefile/measurement/m_polyline_geometry.h>
 #include <imagefile/measurement/m_spot.h>
+#include <imagefile/records/measure_record_data.h>
 
 #include <measure_geometry_fuzz.h>
 #include <measure_polyline_fuzz.h>
+#include <measure_record_fuzz.h>
 #include <tkv_testing/seed_corpus.h>
 
 namespace {
@@ -265,6 +268,17 @@ TEST(MeasureFuzzSeeds, MeasurePolylineMatchesTheEncoding) {
                                           .PolyEvaluate()
                                           .Bytes();
     tkv_test::ExpectStoredSeeds("measure_polyline", seeds, 1024);
+}
+
+TEST(MeasureFuzzSeeds, MeasureRecordReadMatchesTheEncoding) {
+    constexpr std::uint16_t kVersion = records::kMeasureRecordVersion;
+    std::map<std::string, std::vector<char>> seeds;
+    seeds["all_shapes.bin"] = SampleRecordInput(kSampleAllShapes, kVersion, false);
+    seeds["spot.bin"] = SampleRecordInput(kSampleSpot, kVersion, false);
+    seeds["spot_swapped.bin"] = SampleRecordInput(kSampleSpot, kVersion, true);
+    seeds["spot_old_version.bin"] = SampleRecordInput(kSampleSpot, 0x0101, false);
+    seeds["spot_other_major.bin"] = SampleRecordInput(kSampleSpot, 0x0205, false);
+    tkv_test::ExpectStoredSeeds("measure_record_read", seeds, 4096);
 }
 
 }  // namespace
