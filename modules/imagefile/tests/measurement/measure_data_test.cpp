@@ -4,6 +4,9 @@
 
 #include <imagefile/measurement/measure_data.h>
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -814,6 +817,61 @@ TEST_F(MeasureRecordTest, DamagedRecordLeavesTheImagesOtherPartsLoadedAndIsRepor
     // The next insert starts afresh.
     ASSERT_EQ(image->InsertBuffer(*ImageBuffer(), false), VEXO::RES_OK);
     EXPECT_EQ(image->GetInsertResult(SYSIMG_MEASURE_DATA), VEXO::RES_OK);
+}
+
+std::vector<std::string> gPrinted;
+void Capture(unsigned indent, const char* format, ...) {
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    gPrinted.push_back(std::string(indent, '\t') + line);
+}
+
+TEST_F(MeasureRecordTest, PrintDataShowsTheRecordStructureByStructure) {
+    MakePart({{MFUNC_SPOT, 1}, {MFUNC_BOX, 1}});
+    gPrinted.clear();
+    bool active = false;
+    part->GetMSpot(1, active)->SetActive(false);
+    EXPECT_EQ(part->PrintData(0, Capture), VEXO::ERR_NOT_FOUND);
+    EXPECT_TRUE(gPrinted.empty());
+    ASSERT_EQ(part->GetMSpot(1, active)->SetPos(10, 20), VEXO::RES_OK);
+    part->GetMSpot(1, active)->SetActive(true);
+    part->GetMBox(1, active)->SetActive(true);
+    ASSERT_EQ(part->GetMBox(1, active)->SetPos(4, 5, 6, 7), VEXO::RES_OK);
+    ASSERT_EQ(part->PrintData(1, Capture), VEXO::RES_OK);
+    // These lines in this order, each structure framed at the indent with its fields one deeper.
+    const std::vector<std::string> expected = {
+        "\tMEASURE_HDR_T {",
+        "\t\tUSHORT endianTest = 1",
+        "\t\tSSHORT firstFuncOffset = 12",
+        "\t};",
+        "\tMEASFUNC_HDR_T {",
+        "\t\tUSHORT nextFuncOffset = 44",
+        "\t\tSSHORT measFuncType = 1",
+        "\t\tfloat tAmb = 293.149994",
+        "\tMF_SPOT_FUNC_DEF_DATA_T {",
+        "\t\tSSHORT x = 10",
+        "\t\tSSHORT y = 20",
+        "\t};",
+        "\tUSHORT label data[2] = {",
+        "\t49,",  // the id label "1"
+        "\t0}",
+        "\tMEASFUNC_HDR_T {",
+        "\t\tUSHORT nextFuncOffset = 0",
+        "\t\tSSHORT measFuncType = 2",
+        "\tMF_BOX_FUNC_DEF_DATA_T {",
+        "\t\tSSHORT x = 4",
+        "\t\tSSHORT height = 7",
+        "\t};",
+    };
+    auto at = gPrinted.begin();
+    for (const std::string& line : expected) {
+        at = std::find(at, gPrinted.end(), line);
+        ASSERT_NE(at, gPrinted.end()) << line;
+    }
+    EXPECT_EQ(gPrinted.back(), "\t0}");
 }
 
 }  // namespace
