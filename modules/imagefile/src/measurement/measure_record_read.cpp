@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,6 +78,30 @@ struct Decoded {
     std::vector<std::uint8_t> gridMask;
     std::vector<FuncDesc> funcs;
 };
+
+bool ApplyShape(CMeasureFunc& func, const FuncDesc& desc);
+
+// Whether the shape of a geometry record takes its geometry (tried on a copy of the function it fills): a
+// refused one is skipped like a record of no use, so that it leaves no gap in the ids that follow.
+bool Placeable(const CMeasureData& part, const FuncDesc& desc) {
+    switch (desc.type) {
+        case MFUNC_SPOT:
+        case MFUNC_BOX:
+        case MFUNC_CIRCLE:
+        case MFUNC_LINE:
+        case MFUNC_POLYLINE:
+            break;
+        default:
+            return true;
+    }
+    const CMeasureFunc* target = part.GetMFunc(static_cast<MFUNC_TYPE_T>(desc.type), desc.id);
+    if (target == nullptr) {
+        return true;
+    }
+    const std::unique_ptr<CMarkerBase> copy = target->AllocCopy();
+    auto* func = dynamic_cast<CMeasureFunc*>(copy.get());
+    return func == nullptr || ApplyShape(*func, desc);
+}
 
 class RecordReader {
 public:
@@ -241,6 +266,10 @@ private:
             return false;
         }
         if (!made) {
+            return true;
+        }
+        if (!Placeable(mPart, desc)) {
+            mPart.OptionalPrint("skipped function %u id %u: its geometry does not fit the image", type, id);
             return true;
         }
         ++mCount[countType];
@@ -571,11 +600,12 @@ bool ApplyShape(CMeasureFunc& func, const FuncDesc& desc) {
         if (!ok(box->SetPos(g[0], g[1], g[2], g[3]))) {
             return false;
         }
-        if (desc.mask.has_value()) {
-            return box->SetFreeFormMask(desc.mask->data(), static_cast<unsigned>(desc.mask->size())) ==
-                   VEXO::RES_OK;
+        // A mask that does not fit the box is dropped; the box stays.
+        if (!desc.mask.has_value() ||
+            box->SetFreeFormMask(desc.mask->data(), static_cast<unsigned>(desc.mask->size())) !=
+                VEXO::RES_OK) {
+            box->SetFreeFormCommand(CMBox::FREE_FORM_CMD_CLEAR);
         }
-        box->SetFreeFormCommand(CMBox::FREE_FORM_CMD_CLEAR);
         return true;
     }
     if (auto* circle = dynamic_cast<CMCircle*>(&func)) {

@@ -697,6 +697,28 @@ TEST_F(MeasureRecordTest, FunctionsReadBackEvaluateAsTheOriginals) {
     }
 }
 
+// Found by fuzzing: a box whose geometry the image refuses left box 1 off and the next box as box 2, which
+// a second read renumbered; the refused record now takes no id.
+TEST_F(MeasureRecordTest, RefusedGeometryLeavesNoGapInTheIds) {
+    MakePart({{MFUNC_BOX, 2}});
+    bool active = false;
+    for (unsigned id : {1u, 2u}) {
+        part->GetMBox(id, active)->SetActive(true);
+        ASSERT_EQ(part->GetMBox(id, active)->SetPos(static_cast<int>(10 * id), 10, 4, 4), VEXO::RES_OK);
+    }
+    Bytes record = RecordOf(*part);
+    const std::int16_t outside = 30000;
+    std::memcpy(record.data() + 12 + 36, &outside, sizeof outside);  // box 1's x
+    MakePart({{MFUNC_BOX, 2}});
+    ASSERT_EQ(Insert(*part, record), VEXO::RES_OK);
+    EXPECT_EQ(BoxPos(1), (std::vector<int>{20, 10, 4, 4}));
+    part->GetMBox(2, active);
+    EXPECT_FALSE(active);
+    const Bytes second = RecordOf(*part);
+    ASSERT_EQ(Insert(*part, second), VEXO::RES_OK);
+    EXPECT_EQ(RecordOf(*part), second);
+}
+
 // Turns a record of a spot with its label into the other byte order.
 Bytes SwapSpotRecord(Bytes bytes) {
     auto* p = reinterpret_cast<unsigned char*>(bytes.data());
