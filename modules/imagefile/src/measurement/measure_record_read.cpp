@@ -280,7 +280,7 @@ private:
             !FuncProperties(propsAt, header.nextFuncOffset != 0 ? at + header.nextFuncOffset : mSize, desc)) {
             return false;
         }
-        mFiles.push_back({countType, id, countType, desc.id});
+        // owner points into mFiles: taken before the list grows.
         if (owner != nullptr) {
             desc.ownerType = owner->newType;
             desc.ownerId = owner->newId;
@@ -288,6 +288,7 @@ private:
             desc.ownerType = 0;
             desc.ownerId = header.ownerFuncId;
         }
+        mFiles.push_back({countType, id, countType, desc.id});
         out.funcs.push_back(std::move(desc));
         return true;
     }
