@@ -3,8 +3,9 @@
 // and set the isotherm's levels both ways. measure_polyline: lines and point lists inside, on the border of
 // and outside the frame, the crafted lists (none, one, far-apart, too many and the most points), the nodes,
 // the mirror, every transform and copies. measure_result_read: results blocks of spots and areas in both
-// byte orders, owners, skipped entries, a header alone and blocks cut short or chained wrongly. With
-// TKV_WRITE_FUZZ_SEEDS=1 the test writes them instead.
+// byte orders, owners, skipped entries, a header alone and blocks cut short or chained wrongly.
+// measure_record_read: records of every shape, of one spot in either
+// byte order and of an old version. With TKV_WRITE_FUZZ_SEEDS=1 the test writes them instead.
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,11 @@
 #include <imagefile/measurement/m_line.h>
 #include <imagefile/measurement/m_polyline_geometry.h>
 #include <imagefile/measurement/m_spot.h>
+#include <imagefile/records/measure_record_data.h>
 
 #include <measure_geometry_fuzz.h>
 #include <measure_polyline_fuzz.h>
+#include <measure_record_fuzz.h>
 #include <measure_result_fuzz.h>
 #include <tkv_testing/seed_corpus.h>
 
@@ -308,6 +311,17 @@ TEST(MeasureFuzzSeeds, MeasureResultReadMatchesTheEncoding) {
     chained[12] = 20;  // the first entry's size inside its header
     seeds["bad_chain.bin"] = chained;
     tkv_test::ExpectStoredSeeds("measure_result_read", seeds, 1024);
+}
+
+TEST(MeasureFuzzSeeds, MeasureRecordReadMatchesTheEncoding) {
+    constexpr std::uint16_t kVersion = records::kMeasureRecordVersion;
+    std::map<std::string, std::vector<char>> seeds;
+    seeds["all_shapes.bin"] = SampleRecordInput(kSampleAllShapes, kVersion, false);
+    seeds["spot.bin"] = SampleRecordInput(kSampleSpot, kVersion, false);
+    seeds["spot_swapped.bin"] = SampleRecordInput(kSampleSpot, kVersion, true);
+    seeds["spot_old_version.bin"] = SampleRecordInput(kSampleSpot, 0x0101, false);
+    seeds["spot_other_major.bin"] = SampleRecordInput(kSampleSpot, 0x0205, false);
+    tkv_test::ExpectStoredSeeds("measure_record_read", seeds, 4096);
 }
 
 }  // namespace

@@ -316,6 +316,42 @@ void CMIsotherm::GetIsoData(unsigned* high, unsigned* low, MFIsoAttr* attr, MFIs
     }
 }
 
+bool CMIsotherm::GetHeldLevels(double& high, double& low) const {
+    if ((mChanged & (kChangedLowTemp | kChangedHighTemp)) != 0) {
+        high = static_cast<double>(mReqHighT);
+        low = static_cast<double>(mReqLowT);
+        return false;
+    }
+    if (mReqHigh != -1 && mReqLow != -1) {
+        high = mReqHigh;
+        low = mReqLow;
+        return true;
+    }
+    high = mInitHighT;
+    low = mInitLowT;
+    return false;
+}
+
+void CMIsotherm::RequestLevels(bool signals, double high, double low) {
+    if (signals) {
+        mReqHigh = static_cast<int>(high);
+        mReqLow = static_cast<int>(low);
+        mChanged = (mChanged & ~(kChangedLowTemp | kChangedHighTemp | kRecalcLowSignal | kRecalcHighSignal)) |
+                   kChangedLowSignal | kChangedHighSignal;
+        return;
+    }
+    mReqHighT = high;
+    mReqLowT = low;
+    mChanged = (mChanged & ~(kChangedLowSignal | kChangedHighSignal | kRecalcLowTemp | kRecalcHighTemp)) |
+               kChangedLowTemp | kChangedHighTemp;
+    if (IsEmbedded()) {
+        mHighT = mReqHighT;
+        mLowT = mReqLowT;
+        mHighState = MFR_STATE_VALID;
+        mLowState = MFR_STATE_VALID;
+    }
+}
+
 void CMIsotherm::GetColorizerIsotherm(VEXO::ColorizerIsotherm& out) const {
     out.type = static_cast<std::uint16_t>(mType);
     out.attr = static_cast<std::uint16_t>(mAttr);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,7 +37,9 @@ namespace {
 
 constexpr const char* kInsertSig =
     "virtual ULONG CMeasureData::InsertDataBlock(VEXO::CResourceValue&, CSystemImagePart::LOCK_NOTIFY_T)";
-constexpr unsigned kLabelBytes = 32;
+// A label's bytes read: room for the longest label a marker keeps, even as surrogate pairs, and the
+// terminator, so that a label written whole reads back whole.
+constexpr unsigned kLabelBytes = 2 * (2 * CMarkerBase::kMaxLabel + 1);
 
 // What one usable record makes of the part's function of its type and new id.
 struct FuncDesc {
@@ -75,6 +78,30 @@ struct Decoded {
     std::vector<std::uint8_t> gridMask;
     std::vector<FuncDesc> funcs;
 };
+
+bool ApplyShape(CMeasureFunc& func, const FuncDesc& desc);
+
+// Whether the shape of a geometry record takes its geometry (tried on a copy of the function it fills): a
+// refused one is skipped like a record of no use, so that it leaves no gap in the ids that follow.
+bool Placeable(const CMeasureData& part, const FuncDesc& desc) {
+    switch (desc.type) {
+        case MFUNC_SPOT:
+        case MFUNC_BOX:
+        case MFUNC_CIRCLE:
+        case MFUNC_LINE:
+        case MFUNC_POLYLINE:
+            break;
+        default:
+            return true;
+    }
+    const CMeasureFunc* target = part.GetMFunc(static_cast<MFUNC_TYPE_T>(desc.type), desc.id);
+    if (target == nullptr) {
+        return true;
+    }
+    const std::unique_ptr<CMarkerBase> copy = target->AllocCopy();
+    auto* func = dynamic_cast<CMeasureFunc*>(copy.get());
+    return func == nullptr || ApplyShape(*func, desc);
+}
 
 class RecordReader {
 public:
@@ -241,6 +268,10 @@ private:
         if (!made) {
             return true;
         }
+        if (!Placeable(mPart, desc)) {
+            mPart.OptionalPrint("skipped function %u id %u: its geometry does not fit the image", type, id);
+            return true;
+        }
         ++mCount[countType];
         if (header.labelSize != 0) {
             desc.label = Label(labelAt, std::min<unsigned>(header.labelSize, kLabelBytes));
@@ -249,7 +280,7 @@ private:
             !FuncProperties(propsAt, header.nextFuncOffset != 0 ? at + header.nextFuncOffset : mSize, desc)) {
             return false;
         }
-        mFiles.push_back({countType, id, countType, desc.id});
+        // owner points into mFiles: taken before the list grows.
         if (owner != nullptr) {
             desc.ownerType = owner->newType;
             desc.ownerId = owner->newId;
@@ -257,6 +288,7 @@ private:
             desc.ownerType = 0;
             desc.ownerId = header.ownerFuncId;
         }
+        mFiles.push_back({countType, id, countType, desc.id});
         out.funcs.push_back(std::move(desc));
         return true;
     }
@@ -569,11 +601,12 @@ bool ApplyShape(CMeasureFunc& func, const FuncDesc& desc) {
         if (!ok(box->SetPos(g[0], g[1], g[2], g[3]))) {
             return false;
         }
-        if (desc.mask.has_value()) {
-            return box->SetFreeFormMask(desc.mask->data(), static_cast<unsigned>(desc.mask->size())) ==
-                   VEXO::RES_OK;
+        // A mask that does not fit the box is dropped; the box stays.
+        if (!desc.mask.has_value() ||
+            box->SetFreeFormMask(desc.mask->data(), static_cast<unsigned>(desc.mask->size())) !=
+                VEXO::RES_OK) {
+            box->SetFreeFormCommand(CMBox::FREE_FORM_CMD_CLEAR);
         }
-        box->SetFreeFormCommand(CMBox::FREE_FORM_CMD_CLEAR);
         return true;
     }
     if (auto* circle = dynamic_cast<CMCircle*>(&func)) {
@@ -600,16 +633,15 @@ bool ApplyShape(CMeasureFunc& func, const FuncDesc& desc) {
         const auto type = static_cast<MFIsoType>(d.type);
         const auto attr = static_cast<MFIsoAttr>(d.attr);
         const auto color = static_cast<MFIsoCol>(d.color);
+        iso->SetIsotherm(type, attr, color, &colour, CMIsotherm::kKeepSignal, CMIsotherm::kKeepSignal, false);
         if (d.valType == 2) {
             float high = 0.0f;
             float low = 0.0f;
             std::memcpy(&high, &d.high, sizeof high);
             std::memcpy(&low, &d.low, sizeof low);
-            iso->SetIsotherm(type, attr, color, &colour, 0, 0, false);
-            iso->SetIsothermT(MFISO_TYPE_KEEP, MFISO_ATTR_KEEP, MFISO_COLOR_KEEP, nullptr, high, low, false);
+            iso->RequestLevels(false, high, low);
         } else {
-            iso->SetIsotherm(type, attr, color, &colour, static_cast<int>(d.high), static_cast<int>(d.low),
-                             false);
+            iso->RequestLevels(true, static_cast<int>(d.high), static_cast<int>(d.low));
         }
         return true;
     }

@@ -321,29 +321,25 @@ private:
     }
 
     void Isotherm(const CMIsotherm& iso) {
-        unsigned high = 0;
-        unsigned low = 0;
         MFIsoAttr attr = MFISO_ATTR_KEEP;
         MFIsoCol color = MFISO_COLOR_KEEP;
         YCBCR_T ycbcr{};
-        iso.GetIsoData(&high, &low, &attr, &color, &ycbcr);
+        iso.GetIsoData(nullptr, nullptr, &attr, &color, &ycbcr);
         MF_ISOTHERM_FUNC_DEF_DATA_T data{};
         data.type = static_cast<std::uint16_t>(iso.GetType());
         data.attr = static_cast<std::uint16_t>(attr);
         data.color = static_cast<std::uint16_t>(color);
-        if (high != ~0u && low != ~0u) {
+        // The levels as set, also before an evaluation latched them.
+        double high = 0.0;
+        double low = 0.0;
+        if (iso.GetHeldLevels(high, low)) {
             data.valType = 1;
-            data.high = high;
-            data.low = low;
+            data.high = static_cast<std::uint32_t>(static_cast<int>(high));
+            data.low = static_cast<std::uint32_t>(static_cast<int>(low));
         } else {
-            // A level the isotherm cannot report is written as 0 K.
             data.valType = 2;
-            double upper = 0.0;
-            double lower = 0.0;
-            iso.GetResult(MFR_MAX, upper, true);
-            iso.GetResult(MFR_MIN, lower, true);
-            const auto fu = static_cast<float>(upper);
-            const auto fl = static_cast<float>(lower);
+            const auto fu = static_cast<float>(high);
+            const auto fl = static_cast<float>(low);
             std::memcpy(&data.high, &fu, sizeof fu);
             std::memcpy(&data.low, &fl, sizeof fl);
         }

@@ -294,6 +294,9 @@ CSystemImagePart* CSystemImage::PartFor(int slot, unsigned mask) const {
 RESULT CSystemImage::InsertBuffer(VEXO::CImageBuffer& buffer, bool remove) {
     // The values a part took; with remove set they left the buffer, otherwise they are skipped below.
     std::vector<const void*> claimed;
+    for (PartEntry& entry : mPartTable) {
+        entry.insertResult = VEXO::RES_OK;
+    }
     for (int slot = 0; slot < SYSIMG_PART_COUNT; ++slot) {
         CSystemImagePart* part = PartFor(slot, 0);
         const std::uint32_t tag = mPartTable[slot].tag;
@@ -305,7 +308,8 @@ RESULT CSystemImage::InsertBuffer(VEXO::CImageBuffer& buffer, bool remove) {
             value == nullptr) {
             continue;
         }
-        if (part->InsertDataBlock(*value, CSystemImagePart::LOCK_NOTIFY_NONE) != VEXO::RES_OK) {
+        mPartTable[slot].insertResult = part->InsertDataBlock(*value, CSystemImagePart::LOCK_NOTIFY_NONE);
+        if (mPartTable[slot].insertResult != VEXO::RES_OK) {
             continue;
         }
         if (remove) {
@@ -325,6 +329,11 @@ RESULT CSystemImage::InsertBuffer(VEXO::CImageBuffer& buffer, bool remove) {
         }
     }
     return VEXO::RES_OK;
+}
+
+RESULT CSystemImage::GetInsertResult(SYSIMG_PART_NAME_T slot) const {
+    const auto index = static_cast<unsigned>(slot);
+    return index < SYSIMG_PART_COUNT ? mPartTable[index].insertResult : VEXO::ERR_BAD_PARAMETER;
 }
 
 // Records no part took are kept by the unknown-data part, so that writing the image does not lose them.

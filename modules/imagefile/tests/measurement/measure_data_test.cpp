@@ -4,7 +4,12 @@
 
 #include <imagefile/measurement/measure_data.h>
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include <imagefile/geometric_info.h>
@@ -434,7 +439,7 @@ protected:
                   {MFUNC_CIRCLE, 1},
                   {MFUNC_LINE, 1},
                   {MFUNC_CURSOR, 2},
-                  {MFUNC_ISOTHERM, 1},
+                  {MFUNC_ISOTHERM, 2},
                   {MFUNC_REFTEMP, 1},
                   {MFUNC_DIFF, 1},
                   {MFUNC_POLYLINE, 1},
@@ -532,7 +537,7 @@ TEST_F(MeasureRecordTest, EveryShapeRoundTripsThroughTheImage) {
     EXPECT_EQ(std::wstring(part->GetMSpot(1, active)->GetLabel()), L"AB");
     EXPECT_TRUE(part->GetMSpot(1, active)->IsReference());
     EXPECT_EQ(SpotPos(2), (std::vector<int>{30, 40}));
-    EXPECT_EQ(std::wstring(part->GetMSpot(2, active)->GetLabel()), L"a label longer ");
+    EXPECT_EQ(std::wstring(part->GetMSpot(2, active)->GetLabel()), L"a label longer than fifteen");
     part->GetMSpot(3, active);
     EXPECT_FALSE(active);
     // Boxes are numbered by position: the written box 2 is now box 1, box 2 is off.
@@ -561,8 +566,11 @@ TEST_F(MeasureRecordTest, EveryShapeRoundTripsThroughTheImage) {
     MFIsoCol color{};
     YCBCR_T colour{};
     iso->GetIsoData(&high, &low, &attr, &color, &colour);
-    // Unevaluated, the isotherm has no signal levels yet: it travels with temperature levels.
+    // Not evaluated yet, the isotherm travels with the signal levels it was given.
     EXPECT_EQ((std::vector<unsigned>{colour.Y, colour.Cr}), (std::vector<unsigned>{100, 120}));
+    double levelHigh = 0.0, levelLow = 0.0;
+    EXPECT_TRUE(iso->GetHeldLevels(levelHigh, levelLow));
+    EXPECT_EQ((std::vector<double>{levelHigh, levelLow}), (std::vector<double>{900, 500}));
     EXPECT_EQ(color, MFISO_YCBCR);
     EXPECT_FLOAT_EQ(
         static_cast<float>(part->GetMRef(1, active)->GetResult().Value(VEXO::CTemperature::TEMP_UNIT_KELVIN)),
@@ -576,6 +584,197 @@ TEST_F(MeasureRecordTest, EveryShapeRoundTripsThroughTheImage) {
     part->GetGridDim(cols, rows);
     EXPECT_EQ((std::vector<unsigned>{cols, rows}), (std::vector<unsigned>{4, 2}));
     EXPECT_TRUE(part->GridValid());
+}
+
+// What a record keeps of the part's active functions, one line each: identity, settings, geometry.
+std::string Describe(const CMeasureData& part) {
+    std::ostringstream out;
+    for (const CMarkerBase* m = part.GetMFuncList()->GetMarkerList(); m != nullptr; m = m->GetNext()) {
+        const auto* f = dynamic_cast<const CMeasureFunc*>(m);
+        if (f == nullptr || !f->IsActive()) {
+            continue;
+        }
+        unsigned ownerType = 0, ownerId = 0;
+        f->GetOwnerFunc(ownerType, ownerId);
+        VEXO::CTemperature refTemp(0.0);
+        f->GetReferenceTemp(refTemp);
+        out << f->FuncType() << "/" << f->Id() << " owner " << ownerType << "/" << ownerId << " mask "
+            << f->GetCalcMask() << " prio " << f->GetPrioFunc() << " local " << f->GetLocalParamMask() << " "
+            << f->GetLocalEmissivity() << " " << f->GetLocalDistance() << " " << f->GetLocalTAmb() << " grid "
+            << f->UsesGrid() << " ref " << f->IsReference() << " " << f->GetReferenceType() << " "
+            << static_cast<double>(refTemp) << " label ";
+        for (const wchar_t* c = f->GetLabel(); *c != 0; ++c) {
+            out << static_cast<unsigned>(*c) << ",";
+        }
+        int a = 0, b = 0, c = 0, d = 0;
+        unsigned cursor = 0;
+        if (const auto* spot = dynamic_cast<const CMSpot*>(f)) {
+            spot->GetPos(a, b);
+        } else if (const auto* box = dynamic_cast<const CMBox*>(f)) {
+            box->GetPos(a, b, c, d);
+            const unsigned char* mask = nullptr;
+            unsigned length = 0;
+            if (box->GetFreeFormMask(&mask, length) == VEXO::RES_OK && mask != nullptr) {
+                out << " mask " << Bytes(mask, mask + length).size() << ":" << int{mask[0]};
+            }
+        } else if (const auto* circle = dynamic_cast<const CMCircle*>(f)) {
+            circle->GetPos(a, b, c);
+        } else if (const auto* ellipse = dynamic_cast<const CMEllipse*>(f)) {
+            ellipse->GetPos(a, b, c, d);
+        } else if (const auto* line = dynamic_cast<const CMLine*>(f)) {
+            line->GetPos(a, b, c, d, cursor);
+        } else if (const auto* poly = dynamic_cast<const CMPolyLine*>(f)) {
+            for (const MF_POLYPT_FUNC_DEF_DATA_T& p : poly->GetPoints()) {
+                out << " (" << p.x << "," << p.y << ")";
+            }
+            cursor = poly->GetCurPos();
+        } else if (const auto* iso = dynamic_cast<const CMIsotherm*>(f)) {
+            double high = 0.0, low = 0.0;
+            const bool signals = iso->GetHeldLevels(high, low);
+            const YCBCR_T& colour = iso->GetYCbCr();
+            out << " iso " << iso->GetType() << " " << iso->GetAttr() << " " << iso->GetColor() << " "
+                << int{colour.Y} << " " << int{colour.Cb} << " " << int{colour.Cr} << " " << signals << " "
+                << high << " " << low;
+        } else if (const auto* ref = dynamic_cast<const CMRef*>(f)) {
+            out << " value " << ref->GetResult().Value(VEXO::CTemperature::TEMP_UNIT_KELVIN);
+        } else if (const auto* diff = dynamic_cast<const CMDiff*>(f)) {
+            for (unsigned term = 0; term < 2; ++term) {
+                MFUNC_TYPE_T type = MFUNC_NONE;
+                unsigned id = 0;
+                MFRidEnum res = MFR_NONE;
+                diff->GetTerm(term, type, id, res);
+                out << " term " << type << "/" << id << "/" << res;
+            }
+        }
+        out << " at " << a << "," << b << "," << c << "," << d << " cursor " << cursor << "\n";
+    }
+    return out.str();
+}
+
+// Write, read, write, read, write: nothing the first record holds is lost, the second and third records are
+// the same bytes and the functions read are the same each time.
+TEST_F(MeasureRecordTest, WritingWhatWasReadGivesTheSameRecord) {
+    for (const bool ellipse : {false, true}) {
+        SCOPED_TRACE(ellipse ? "ellipses" : "circles");
+        // Ids are positions: the one function written under the id 2 of its type is read as 1.
+        std::string renumbered;
+        if (ellipse) {
+            MakePart({{MFUNC_SPOT, 1}, {MFUNC_CIRCLE, 2}}, true);
+            bool active = false;
+            CMEllipse* e = part->GetMEllipse(2, active);
+            e->SetActive(true);
+            ASSERT_EQ(e->SetPos(60, 50, 20, 9), VEXO::RES_OK);
+            e->SetLabel(L"an ellipse labelled with 32 char");
+            renumbered = "3/2 owner";
+        } else {
+            MakeFullPart();
+            Fill();
+            part->SetGridDim(3, 3);
+            const std::uint8_t grid[2] = {0xFF, 0x01};
+            part->SetGridMask(grid, 2);
+            renumbered = "2/2 owner";
+        }
+        std::string original = Describe(*part);
+        original.replace(original.find(renumbered), 3, renumbered.substr(0, 2) + "1");
+        const Bytes first = RecordOf(*part);
+        ASSERT_EQ(Insert(*part, first), VEXO::RES_OK);
+        EXPECT_EQ(Describe(*part), original);
+        const Bytes second = RecordOf(*part);
+        EXPECT_EQ(second.size(), first.size());
+        ASSERT_EQ(Insert(*part, second), VEXO::RES_OK);
+        EXPECT_EQ(Describe(*part), original);
+        EXPECT_EQ(RecordOf(*part), second);
+    }
+}
+
+// Every result of the part's active functions after an evaluation on the image, one line per function in
+// list order (without ids, which a record renumbers).
+std::string EvaluateAll(CSystemImageContainer& images, CMeasureData& part) {
+    CBasicImageData* basic = images.GetBasicImageData(SYSIMG_TYPE_FIRST);
+    VEXO::CMeasureConv* conv = basic->GetMeasureConv();
+    const auto* pixels = reinterpret_cast<const unsigned short*>(
+        static_cast<const char*>(
+            images.GetCurrentSysimg()->GetPart(SYSIMG_PIXEL_DATA)->GetDataBlockBasePtr()) +
+        sizeof(GEOMETRIC_INFO_T));
+    CMarkerBaseList* list = part.GetMFuncList();
+    std::vector<CMeasureFunc*> active;
+    for (CMarkerBase* m = list->GetMarkerList(); m != nullptr; m = m->GetNext()) {
+        if (auto* f = dynamic_cast<CMeasureFunc*>(m); f != nullptr && f->IsActive()) {
+            active.push_back(f);
+        }
+    }
+    // Areas take the isotherm's band in their walk, which comes before the isotherm of the same pass latches
+    // its levels: the second pass sees them.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (CMeasureFunc* f : active) {
+            f->PreCalc(basic, conv, pixels, list);
+        }
+        for (CMeasureFunc* f : active) {
+            f->FinalCalc(conv, list);
+        }
+    }
+    std::ostringstream out;
+    for (const CMeasureFunc* f : active) {
+        out << f->FuncType() << ":";
+        for (unsigned id = MFR_VALUE; id <= MFR_DIM; ++id) {
+            double value = -1.0;
+            const MFR_RES_STATE_T state = f->GetResult(static_cast<MFRidEnum>(id), value, true);
+            out << " " << state << "=" << value;
+        }
+        out << "\n";
+    }
+    return out.str();
+}
+
+// A record read into a fresh part on a written and read image evaluates to the results of the functions it
+// was written from, also for an isotherm given signal levels and one given temperatures, neither evaluated.
+TEST_F(MeasureRecordTest, FunctionsReadBackEvaluateAsTheOriginals) {
+    auto source = ImageBuffer();
+    const Bytes file = qvz_test::WriteImage(*source, {.littleEndian = true});
+    auto read = qvz_test::NewBuffer();
+    ASSERT_EQ(read->ReadBuffer(file.data(), static_cast<unsigned>(file.size())), VEXO::RES_OK);
+    ASSERT_EQ(images.RecallBuffer(*read, SYSIMG_TYPE_FIRST, false), VEXO::RES_OK);
+    for (const bool evaluatedFirst : {false, true}) {
+        SCOPED_TRACE(evaluatedFirst ? "written after an evaluation" : "written before any evaluation");
+        MakeFullPart();
+        Fill();
+        bool active = false;
+        CMIsotherm* iso = part->GetMIsotherm(2, active);
+        iso->SetActive(true);
+        iso->SetIsothermT(MFISO_INTERVAL, MFISO_ATTR_KEEP, MFISO_RED, nullptr, 300.0f, 290.0f, false);
+        part->GetMBox(1, active)->SetActive(true);
+        if (evaluatedFirst) {
+            EvaluateAll(images, *part);
+        }
+        const Bytes record = RecordOf(*part);
+        const std::string expected = EvaluateAll(images, *part);
+        MakeFullPart();
+        ASSERT_EQ(Insert(*part, record), VEXO::RES_OK);
+        EXPECT_EQ(EvaluateAll(images, *part), expected);
+        EXPECT_NE(expected.find("\n6: 1="), std::string::npos);  // an isotherm level came out valid
+    }
+}
+
+// Found by fuzzing: a box whose geometry the image refuses left box 1 off and the next box as box 2, which
+// a second read renumbered; the refused record now takes no id.
+TEST_F(MeasureRecordTest, RefusedGeometryLeavesNoGapInTheIds) {
+    MakePart({{MFUNC_BOX, 2}});
+    bool active = false;
+    for (unsigned id : {1u, 2u}) {
+        part->GetMBox(id, active)->SetActive(true);
+        ASSERT_EQ(part->GetMBox(id, active)->SetPos(static_cast<int>(10 * id), 10, 4, 4), VEXO::RES_OK);
+    }
+    Bytes record = RecordOf(*part);
+    const std::int16_t outside = 30000;
+    std::memcpy(record.data() + 12 + 36, &outside, sizeof outside);  // box 1's x
+    MakePart({{MFUNC_BOX, 2}});
+    ASSERT_EQ(Insert(*part, record), VEXO::RES_OK);
+    EXPECT_EQ(BoxPos(1), (std::vector<int>{20, 10, 4, 4}));
+    part->GetMBox(2, active);
+    EXPECT_FALSE(active);
+    const Bytes second = RecordOf(*part);
+    ASSERT_EQ(Insert(*part, second), VEXO::RES_OK);
+    EXPECT_EQ(RecordOf(*part), second);
 }
 
 // Turns a record of a spot with its label into the other byte order.
@@ -671,7 +870,7 @@ TEST_F(MeasureRecordTest, RecordsReachingOutsideThemselvesAreRefusedWhole) {
     EXPECT_EQ(Insert(*part, chunked), VEXO::ERR_BAD_DATA);
 }
 
-TEST_F(MeasureRecordTest, DamagedRecordLeavesTheImagesOtherPartsLoaded) {
+TEST_F(MeasureRecordTest, DamagedRecordLeavesTheImagesOtherPartsLoadedAndIsReported) {
     MakePart({{MFUNC_SPOT, 1}});
     auto source = ImageBuffer();
     Bytes bad(20, 0);
@@ -680,11 +879,79 @@ TEST_F(MeasureRecordTest, DamagedRecordLeavesTheImagesOtherPartsLoaded) {
     bad[4] = 36;
     bad[12] = 0x7F;  // a function header cut by the record's end
     qvz_test::AddTagged(*source, 33, 1, bad, records::kMeasureRecordVersion);
-    ASSERT_EQ(images.GetCurrentSysimg()->InsertBuffer(*source, false), VEXO::RES_OK);
+    const Bytes file = qvz_test::WriteImage(*source, {.littleEndian = true});
+    auto read = qvz_test::NewBuffer();
+    ASSERT_EQ(read->ReadBuffer(file.data(), static_cast<unsigned>(file.size())), VEXO::RES_OK);
+    ASSERT_EQ(images.RecallBuffer(*read, SYSIMG_TYPE_FIRST, false), VEXO::RES_OK);
+    CSystemImage* image = images.GetCurrentSysimg();
     EXPECT_FALSE(part->IsInserted());
-    EXPECT_EQ(Insert(*part, bad), VEXO::ERR_BAD_DATA);
-    EXPECT_TRUE(images.GetBasicImageData(SYSIMG_TYPE_FIRST)->IsInserted());
+    EXPECT_EQ(image->GetInsertResult(SYSIMG_MEASURE_DATA), VEXO::ERR_BAD_DATA);
     EXPECT_EQ(SpotPos(1), (std::vector<int>{160, 120}));
+    EXPECT_TRUE(images.GetBasicImageData(SYSIMG_TYPE_FIRST)->IsInserted());
+    EXPECT_TRUE(image->GetPart(SYSIMG_PIXEL_DATA)->IsInserted());
+    for (SYSIMG_PART_NAME_T slot : {SYSIMG_BASIC_IMAGE_DATA, SYSIMG_PIXEL_DATA, SYSIMG_PALETTE_DATA}) {
+        EXPECT_EQ(image->GetInsertResult(slot), VEXO::RES_OK) << slot;  // inserted, or no record for it
+    }
+    EXPECT_EQ(image->GetInsertResult(static_cast<SYSIMG_PART_NAME_T>(SYSIMG_PART_COUNT)),
+              VEXO::ERR_BAD_PARAMETER);
+    // The next insert starts afresh.
+    ASSERT_EQ(image->InsertBuffer(*ImageBuffer(), false), VEXO::RES_OK);
+    EXPECT_EQ(image->GetInsertResult(SYSIMG_MEASURE_DATA), VEXO::RES_OK);
+}
+
+std::vector<std::string> gPrinted;
+void Capture(unsigned indent, const char* format, ...) {
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    gPrinted.push_back(std::string(indent, '\t') + line);
+}
+
+TEST_F(MeasureRecordTest, PrintDataShowsTheRecordStructureByStructure) {
+    MakePart({{MFUNC_SPOT, 1}, {MFUNC_BOX, 1}});
+    gPrinted.clear();
+    bool active = false;
+    part->GetMSpot(1, active)->SetActive(false);
+    EXPECT_EQ(part->PrintData(0, Capture), VEXO::ERR_NOT_FOUND);
+    EXPECT_TRUE(gPrinted.empty());
+    ASSERT_EQ(part->GetMSpot(1, active)->SetPos(10, 20), VEXO::RES_OK);
+    part->GetMSpot(1, active)->SetActive(true);
+    part->GetMBox(1, active)->SetActive(true);
+    ASSERT_EQ(part->GetMBox(1, active)->SetPos(4, 5, 6, 7), VEXO::RES_OK);
+    ASSERT_EQ(part->PrintData(1, Capture), VEXO::RES_OK);
+    // These lines in this order, each structure framed at the indent with its fields one deeper.
+    const std::vector<std::string> expected = {
+        "\tMEASURE_HDR_T {",
+        "\t\tUSHORT endianTest = 1",
+        "\t\tSSHORT firstFuncOffset = 12",
+        "\t};",
+        "\tMEASFUNC_HDR_T {",
+        "\t\tUSHORT nextFuncOffset = 44",
+        "\t\tSSHORT measFuncType = 1",
+        "\t\tfloat tAmb = 293.149994",
+        "\tMF_SPOT_FUNC_DEF_DATA_T {",
+        "\t\tSSHORT x = 10",
+        "\t\tSSHORT y = 20",
+        "\t};",
+        "\tUSHORT label data[2] = {",
+        "\t49,",  // the id label "1"
+        "\t0}",
+        "\tMEASFUNC_HDR_T {",
+        "\t\tUSHORT nextFuncOffset = 0",
+        "\t\tSSHORT measFuncType = 2",
+        "\tMF_BOX_FUNC_DEF_DATA_T {",
+        "\t\tSSHORT x = 4",
+        "\t\tSSHORT height = 7",
+        "\t};",
+    };
+    auto at = gPrinted.begin();
+    for (const std::string& line : expected) {
+        at = std::find(at, gPrinted.end(), line);
+        ASSERT_NE(at, gPrinted.end()) << line;
+    }
+    EXPECT_EQ(gPrinted.back(), "\t0}");
 }
 
 }  // namespace

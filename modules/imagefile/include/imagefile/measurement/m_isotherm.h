@@ -111,6 +111,12 @@ public:
     bool SetIsothermT(MFIsoType type, MFIsoAttr attr, MFIsoCol color, const YCBCR_T* ycbcr, float high,
                       float low, bool publish);
     void GetIsoData(unsigned* high, unsigned* low, MFIsoAttr* attr, MFIsoCol* color, YCBCR_T* ycbcr) const;
+    // The levels a record keeps: a pending temperature request, else the requested or latched signals, else
+    // the initial temperatures the first evaluation converts. True for signals, false for Kelvin.
+    bool GetHeldLevels(double& high, double& low) const;
+    // Takes levels from a record as the pending request (signals, or Kelvin), also when they equal the
+    // current request, so that the next write keeps them in the same form.
+    void RequestLevels(bool signals, double high, double low);
     MFIsoType GetType() const { return mType; }
     MFIsoAttr GetAttr() const { return mAttr; }
     MFIsoCol GetColor() const { return mColor; }

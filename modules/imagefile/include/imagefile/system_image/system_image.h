@@ -86,7 +86,12 @@ public:
     // 0 for a slot outside 0-31.
     std::uint32_t GetPartTag(SYSIMG_PART_NAME_T slot) const;
 
+    // Every part takes its record, also when another part refuses its own; a refused record stays in the
+    // buffer (and goes to the unknown-data part). Answers 0: each part's answer is kept for GetInsertResult.
     VEXO::RESULT InsertBuffer(VEXO::CImageBuffer& buffer, bool remove);
+    // What the slot's part answered to its record in the last InsertBuffer: 0 also when the buffer held none
+    // for it; ERR_BAD_PARAMETER for a slot outside 0-31. Read under the image's lock.
+    VEXO::RESULT GetInsertResult(SYSIMG_PART_NAME_T slot) const;
     VEXO::RESULT InsertUnknown(VEXO::CImageBuffer& buffer);
     VEXO::RESULT ExtractToBuffer(VEXO::CImageBuffer& buffer, unsigned mask, EXTRACT_STATE_T state);
     VEXO::RESULT GenerateEXIF(_exif_data_t& exif, EXTRACT_TYPE_T type, EXTRACT_STATE_T state);
@@ -158,6 +163,7 @@ private:
         unsigned visibility = 0;
         unsigned extractVersion = 0;
         std::unique_ptr<CSystemImagePart> part;
+        VEXO::RESULT insertResult = VEXO::RES_OK;  // of the last InsertBuffer
     };
 
     CSystemImageContainer* mContainer = nullptr;
