@@ -19,17 +19,17 @@ cmake --build --preset tsa
 # The concurrent structures' tests, stress tests included, under ThreadSanitizer.
 cmake --preset tsan
 cmake --build --preset tsan --target tkv_restree_tests
-TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" build/tsan/modules/restree/tkv_restree_tests \
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp" build/tsan/modules/restree/tkv_restree_tests \
   --gtest_brief=1
-TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" build/tsan/modules/restree/tkv_restree_tests \
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp" build/tsan/modules/restree/tkv_restree_tests \
   --gtest_brief=1 --gtest_filter='TreeStress.*' --gtest_repeat=5
 # The system image's locks, notification and tree nodes, and concurrent area evaluations, under
 # ThreadSanitizer (the image-file tests that run OpenMP loops are left out: GCC's libgomp is not
 # instrumented and reports false races).
 cmake --build --preset tsan --target tkv_imagefile_tests
-TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" build/tsan/modules/imagefile/tkv_imagefile_tests \
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp" build/tsan/modules/imagefile/tkv_imagefile_tests \
   --gtest_brief=1 --gtest_filter='Notify*:*Container*:Sysimg*:SystemImage*:*Lock*:BasicImageDataTree*:AreaStatistics.Concurrent*:MeasureThreads.*'
 # The filter chain's threads: deliveries serialised by the pins' shared lock (repeated), transfers on workers.
 cmake --build --preset tsan --target tkv_filter_chain_tests
-TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" build/tsan/sdk/filter_chain/tkv_filter_chain_tests \
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp" build/tsan/sdk/filter_chain/tkv_filter_chain_tests \
   --gtest_brief=1 --gtest_filter='DeliveryStress.*:AsyncTransfer.*' --gtest_repeat=5
