@@ -34,7 +34,7 @@ CResourcePath NameOf(const CResourceValue& value) {
 
 }  // namespace
 
-// Creating a child makes the set of its name; losing a child drops it.
+// Creating a child makes the set of its name; deleting a child drops it.
 class CResMeasureSets final : public CResSysimgBase {
 public:
     explicit CResMeasureSets(CMeasureSets& sets)
@@ -45,7 +45,9 @@ public:
         entry->GetName(name);
         return mSets.CreateSet(name, entry);
     }
-    RESULT IndexChildPreDelete(const CResourcePath& name) override { return mSets.DeleteSet(name); }
+    // The set holds its child and the folders below it open: it goes before the tree checks the child is
+    // free.
+    RESULT IndexChildRelease(const CResourcePath& name) override { return mSets.DeleteSet(name); }
 
 private:
     CMeasureSets& mSets;

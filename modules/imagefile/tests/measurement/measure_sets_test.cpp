@@ -183,7 +183,7 @@ TEST_F(MeasureSetsTest, SameNameTwiceFindsTheNewerSet) {
     EXPECT_EQ(sets->DeleteSet("twin"), VEXO::ERR_NOT_FOUND);
 }
 
-TEST_F(MeasureSetsTest, TreeMakesAndDropsSetsByChildName) {
+TEST_F(MeasureSetsTest, TreeMakesSetsByChildName) {
     Load();
     Spot(2).SetActive(true);
     const std::string longest(255, 'n');
@@ -198,18 +198,33 @@ TEST_F(MeasureSetsTest, TreeMakesAndDropsSetsByChildName) {
     // A name that is a set already: the tree refuses and the set keeps its content.
     EXPECT_EQ(Write("copyFromActive", "a"), VEXO::ERR_RES_NOT_UNIQUE);
     EXPECT_TRUE(Record(*sets->GetMeasureInstance("a")).empty());
+}
 
-    VEXO::OpenedNode child = Node("sets.a");
+TEST_F(MeasureSetsTest, DeletingAChildDropsOnlyItsSet) {
+    Load();
+    Spot(1).SetActive(true);
+    ASSERT_EQ(Write("copyFromActive", "kept"), VEXO::RES_OK);
+    ASSERT_EQ(MakeChild("gone"), VEXO::RES_OK);
+    const Bytes kept = Record(*sets->GetMeasureInstance("kept"));
+    ASSERT_FALSE(kept.empty());
+
+    // The set holds its child open; the tree's delete still takes the child and the set with it.
+    VEXO::OpenedNode child = Node("sets.gone");
     ASSERT_TRUE(child);
-    CMeasureData* set = sets->GetMeasureInstance("a");
-    ASSERT_NE(set, nullptr);
-    set->Unload();  // releases the child for the tree's delete
     VEXO::CResource* raw = child.release();
     raw->SetAttr(VEXO::CResource::RES_DELETE, VEXO::CResource::RES_NOT_RECURSIVE,
                  VEXO::CResource::RES_OP_ADD);
     ASSERT_EQ(raw->Delete(), VEXO::RES_OK);
     delete raw;
-    EXPECT_EQ(sets->GetMeasureInstance("a"), nullptr);
+    EXPECT_EQ(sets->GetMeasureInstance("gone"), nullptr);
+    EXPECT_FALSE(Node("sets.gone"));
+    EXPECT_EQ(sets->DeleteSet("gone"), VEXO::ERR_NOT_FOUND);
+    ASSERT_NE(sets->GetMeasureInstance("kept"), nullptr);
+    EXPECT_EQ(Record(*sets->GetMeasureInstance("kept")), kept);
+    EXPECT_TRUE(Node("sets.kept"));
+    // The name is free again.
+    EXPECT_EQ(MakeChild("gone"), VEXO::RES_OK);
+    EXPECT_NE(sets->GetMeasureInstance("gone"), nullptr);
 }
 
 TEST_F(MeasureSetsTest, RegistryRemembersSetsForTheNextInit) {

@@ -1,6 +1,6 @@
 #pragma once
 // CServerResource: a node of the in-memory server tree. Derived nodes override the hooks (GetImpl, SetImpl,
-// CreateImpl, DeleteImpl, PrepareTearDownImpl, IndexChildPreDelete, IndexChildPostDelete).
+// CreateImpl, DeleteImpl, PrepareTearDownImpl, IndexChildRelease, IndexChildPreDelete, IndexChildPostDelete).
 //
 // Locks, in this order: a node's own lock (its value, its hooks), then the tree's structure lock (children,
 // parents, names). A hook may use the tree (structure lock inside node lock); tree operations never take a
@@ -150,6 +150,9 @@ public:
     virtual RESULT CreateImpl(CServerResource* entry);
     virtual RESULT DeleteImpl();
     virtual RESULT PrepareTearDownImpl();
+    // Before an index child's delete checks that nobody holds it open: the parent lets go of what it keeps
+    // open of that child. The delete goes on whatever it answers.
+    virtual RESULT IndexChildRelease(const CResourcePath& name);
     virtual RESULT IndexChildPreDelete(const CResourcePath& name);
     virtual RESULT IndexChildPostDelete(const CResourcePath& name);
 
@@ -190,6 +193,8 @@ private:
     // This node and every node below it, level by level.
     std::vector<CServerResource*> SubtreeLocked() MORVA_REQUIRES(gTreeStructure);
     bool SubtreeOpenElsewhere(int allowedSelf) const MORVA_REQUIRES(gTreeStructure);
+    // Calls the parent's IndexChildRelease for this node, outside every lock.
+    void ReleaseFromParent() MORVA_EXCLUDES(gTreeStructure);
     std::string AbsolutePathLocked() const MORVA_REQUIRES(gTreeStructure);
     RESULT CreateEntry(const std::string& name, CResource** entry, const USER_IDENT_T* user);
     // The checks of a set before the value is stored: rights, type, open and in a tree, restore point.

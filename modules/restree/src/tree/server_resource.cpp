@@ -271,6 +271,10 @@ RESULT CServerResource::PrepareTearDownImpl() {
     return RES_OK;
 }
 
+RESULT CServerResource::IndexChildRelease(const CResourcePath& /*name*/) {
+    return RES_OK;
+}
+
 RESULT CServerResource::IndexChildPreDelete(const CResourcePath& /*name*/) {
     return RES_OK;
 }

@@ -105,6 +105,9 @@ RESULT CServerResource::Delete(RES_WAIT_T /*wait*/, unsigned /*waitMs*/, const U
     if (const RESULT usable = CheckUsable(); usable != RES_OK) {
         return usable;
     }
+    if (mKind == RES_INDEX) {
+        ReleaseFromParent();
+    }
     CServerResource* parent = nullptr;
     CServerResourceTree* tree = mTree;
     CResourcePath name;
@@ -152,6 +155,22 @@ RESULT CServerResource::Delete(RES_WAIT_T /*wait*/, unsigned /*waitMs*/, const U
         tree->CallSubscrPath(CServerResourceTree::EVENT_JOURNAL, RES_CAUSE_DELETE, path, nullptr);
     }
     return RES_OK;
+}
+
+void CServerResource::ReleaseFromParent() {
+    CServerResource* parent = nullptr;
+    CResourcePath name;
+    {
+        const morva::MutexLock lock(StructureLock());
+        parent = mParent;
+        if (parent == nullptr) {
+            return;
+        }
+        parent->Open();
+        name = mName.c_str();
+    }
+    parent->IndexChildRelease(name);
+    parent->Close();
 }
 
 RESULT CServerResource::DeleteAll(RES_WAIT_T wait, unsigned waitMs, const USER_IDENT_T* user) {

@@ -327,6 +327,7 @@ void ReloadTransaction::Commit() {
                     name = Access::Name(*undo.node).c_str();
                 }
                 if (undo.node->Type() == CResource::RES_INDEX) {
+                    undo.parent->IndexChildRelease(name);
                     undo.parent->IndexChildPreDelete(name);
                 }
                 undo.node->PrepareTearDown(mUser);
