@@ -27,7 +27,8 @@ namespace {
 constexpr std::uint16_t kWidth = 32;
 constexpr std::uint16_t kHeight = 24;
 
-// The image whose measurement part reads the records, built once and kept for the process.
+// The image whose measurement part reads one input, made afresh for every input: the part keeps more than
+// SetInvalid clears (the grid, for one), so a kept image would make a finding depend on the inputs before it.
 struct Image {
     VEXO::CServerResourceTree tree;
     CSystemImageContainer images{&tree};
@@ -38,7 +39,8 @@ struct Image {
         for (std::size_t i = 0; i < signals.size(); ++i) {
             signals[i] = static_cast<std::uint16_t>(8000 + 11 * i);
         }
-        // Two functions of every type (counts are process-wide and only grow).
+        // Two functions of every type; the counts are process-wide, so they start from the defaults.
+        CMeasureData::ResetProcessSettings();
         for (unsigned type = MFUNC_SPOT; type < CMeasureData::kTypeCount; ++type) {
             CMeasureData::SetMFuncCount(static_cast<MFUNC_TYPE_T>(type), 2);
         }
@@ -47,11 +49,6 @@ struct Image {
         Check(part != nullptr);
     }
 };
-
-Image& TheImage() {
-    static Image image;
-    return image;
-}
 
 std::vector<char> Write(CMeasureData& part) {
     VEXO::CResourceValue value(VEXO::CResourceValue::RES_VAL_TRANSPARENT);
@@ -129,8 +126,8 @@ void SwapSpotRecord(std::vector<char>& record) {
 }  // namespace
 
 std::vector<char> SampleRecordInput(SampleRecord sample, std::uint16_t version, bool swapped) {
-    CMeasureData& part = *TheImage().part;
-    part.SetInvalid();
+    Image image;
+    CMeasureData& part = *image.part;
     if (sample == kSampleAllShapes) {
         FillAllShapes(part);
     } else {
@@ -154,8 +151,8 @@ int FuzzMeasureRecordRead(const std::uint8_t* data, std::size_t size) {
     if (size < 2) {
         return 0;
     }
-    CMeasureData& part = *TheImage().part;
-    part.SetInvalid();
+    Image image;
+    CMeasureData& part = *image.part;
     const unsigned version = data[0] | (data[1] << 8);
     if (Read(part, reinterpret_cast<const char*>(data + 2), size - 2, version) != VEXO::RES_OK) {
         return 0;

@@ -1,9 +1,9 @@
 #pragma once
 // Fuzzing entry for the measurement record: the input is a 16-bit version (little-endian) and the bytes of a
-// record, in either byte order, read into the measurement part of a small image (every function type, as the
-// stand-alone set-up makes them). A record the part accepts is written back, read again and written once
-// more: the entry aborts when the part refuses its own record or the two writes differ. Returns 0 always,
-// as libFuzzer expects.
+// record, in either byte order, read into the measurement part of a small image made afresh for each input
+// (every function type, as the stand-alone set-up makes them), so every input is reproducible alone. A
+// record the part accepts is written back, read again and written once more: the entry aborts when the part
+// refuses its own record or the two writes differ. Returns 0 always, as libFuzzer expects.
 
 #include <cstddef>
 #include <cstdint>
