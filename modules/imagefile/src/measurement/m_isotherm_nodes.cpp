@@ -245,14 +245,13 @@ public:
                 mode = access.Func()->GetChangedMode();
             }
         }
-        if (const RESULT ran = RunMFuncFinalCalc(mRef); ran != VEXO::RES_OK) {
-            return ran;
-        }
-        changed = true;
+        // A pending change is announced even when the calculation is refused (an inactive isotherm).
+        const RESULT ran = RunMFuncFinalCalc(mRef);
+        changed = ran == VEXO::RES_OK;
         if (mode != 0) {
             TellChanged();
         }
-        return VEXO::RES_OK;
+        return ran;
     }
     RESULT StoreCurrent() override { return VEXO::RES_OK; }
     bool StoredCurrentEqual() override { return true; }

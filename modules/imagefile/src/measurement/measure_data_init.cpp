@@ -25,6 +25,8 @@
 #include <vexo/server_resource.h>
 #include <vexo/system_config.h>
 
+#include "measure_data_nodes.h"
+
 using VEXO::CResourceValue;
 using VEXO::RESULT;
 
@@ -241,6 +243,9 @@ RESULT CMeasureData::Init(SYSIMG_PART_NAME_T part, VEXO::CServerResource* node, 
     mPushedRadius = mMinMeasRadius;
     SyncContent(VEXO::CResourcePath(kRegistry));
     MakeFunctions();
+    if (!mMeasureSet && GetPartNode() != nullptr) {
+        AddMeasureDataNodes(GetPartNode(), container, imageType);
+    }
     return mMeasureSet ? VEXO::RES_OK : CreatePart(LOCK_NOTIFY_LOCK, FORCE_COPY_NO);
 }
 
