@@ -28,6 +28,8 @@
 
 #include <measure_geometry_fuzz.h>
 
+#include "measure_settings_scope.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -74,6 +76,8 @@ constexpr unsigned kAllowed = 0x3 | 0x4;  // below, above, interval
 
 class IsothermNodeTest : public ::testing::Test {
 protected:
+    measure_test::MeasureSettingsScope settings;  // the allowed types put back
+
     void SetUp() override {
         ASSERT_EQ(images.InitStandalone({}), VEXO::RES_OK);
         auto source = qvz_test::NewBuffer();
