@@ -7,6 +7,8 @@
 // measure_record_read: records of every shape, of one spot in either
 // byte order and of an old version. With TKV_WRITE_FUZZ_SEEDS=1 the test writes them instead.
 
+#include "measurement/measure_settings_scope.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -314,6 +316,7 @@ TEST(MeasureFuzzSeeds, MeasureResultReadMatchesTheEncoding) {
 }
 
 TEST(MeasureFuzzSeeds, MeasureRecordReadMatchesTheEncoding) {
+    const measure_test::MeasureSettingsScope settings;  // the sample sets function counts
     constexpr std::uint16_t kVersion = records::kMeasureRecordVersion;
     std::map<std::string, std::vector<char>> seeds;
     seeds["all_shapes.bin"] = SampleRecordInput(kSampleAllShapes, kVersion, false);

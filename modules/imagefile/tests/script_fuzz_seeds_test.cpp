@@ -26,9 +26,13 @@ protected:
         EXPECT_EQ(script.Compile(WriteSource("seed.p", source).c_str()), VEXO::RES_OK) << source;
         const void* code = nullptr;
         unsigned size = 0;
-        EXPECT_EQ(script.GetCode(&code, size), VEXO::RES_OK);
+        const VEXO::RESULT got = script.GetCode(&code, size);
+        EXPECT_EQ(got, VEXO::RES_OK);
+        if (got != VEXO::RES_OK || code == nullptr) {
+            return {};
+        }
         const auto* bytes = static_cast<const unsigned char*>(code);
-        return bytes != nullptr ? Bytes(bytes, bytes + size) : Bytes{};
+        return Bytes(bytes, bytes + size);
     }
 };
 
@@ -48,6 +52,10 @@ TEST_F(ScriptFuzzSeeds, AreTheCompilersPrograms) {
     seeds["main.amx"] = Compiled("public main\nconst 5\nret\n");
     seeds["functions.amx"] = Compiled(functions);
     seeds["no_room_for_texts.amx"] = Compiled("memory 0\n" + functions);
+    // The seeds below are edits of these at fixed offsets.
+    for (const char* name : {"main.amx", "functions.amx"}) {
+        ASSERT_GT(seeds[name].size(), std::size_t{STANDIN_OFFSET_PUBLIC_COUNT} + 4) << name;
+    }
 
     Bytes trailing = seeds["main.amx"];
     trailing.resize(trailing.size() + 16, 0x5A);  // still within the stack top

@@ -7,13 +7,9 @@
 #include <vector>
 
 #include <imagefile/geometric_info.h>
-#include <imagefile/image_buffer.h>
 #include <imagefile/measurement/m_isotherm.h>
 #include <imagefile/measurement/m_spot.h>
-#include <imagefile/qvz/qvz_fileformat.h>
-#include <imagefile/qvz/qvz_format.h>
 #include <imagefile/radiometry/measure_conv.h>
-#include <imagefile/records/basic_image_data.h>
 #include <imagefile/system_image/basic_image_data.h>
 #include <imagefile/system_image/system_image_container.h>
 #include <vexo/resource_path.h>
@@ -21,63 +17,6 @@
 #include <vexo/server_resource_tree.h>
 
 namespace measure_fuzz {
-
-std::vector<char> BasicRecord(std::uint16_t width, std::uint16_t height) {
-    BASIC_IMAGE_DATA_T record{};
-    record.geometricInfo = VEXO::MakeGeometricInfo(width, height, 2);
-    record.geometricInfo.firstValidX = 1;
-    record.geometricInfo.lastValidY = static_cast<std::uint16_t>(height - 2);
-    record.objectParams.emissivity = 0.9f;
-    record.objectParams.ambTemp = 293.15f;
-    record.objectParams.atmTemp = 293.15f;
-    record.objectParams.extOptTemp = 293.15f;
-    record.objectParams.extOptTransm = 1.0f;
-    record.calibParams.R = 16000.0f;
-    record.calibParams.B = 1400.0f;
-    record.calibParams.F = 1.0f;
-    record.calibParams.TMaxClip = 600.0f;
-    record.calibParams.TMinClip = 200.0f;
-    record.calibParams.TMaxWarn = 590.0f;
-    record.calibParams.TMinWarn = 210.0f;
-    record.adjustParams.normGain = 1.0f;
-    std::vector<char> bytes(sizeof record);
-    std::memcpy(bytes.data(), &record, sizeof record);
-    return bytes;
-}
-
-VEXO::RESULT RecallImage(CSystemImageContainer& images, std::uint16_t width, std::uint16_t height,
-                         const std::vector<std::uint16_t>& signals) {
-    const GEOMETRIC_INFO_T info = VEXO::MakeGeometricInfo(width, height, 2);
-    std::vector<char> block(static_cast<std::size_t>(VEXO::PixelBlockBytes(info)));
-    std::memcpy(block.data(), &info, sizeof info);
-    std::memcpy(block.data() + sizeof info, signals.data(),
-                std::min(signals.size() * 2, block.size() - sizeof info));
-    VEXO::CImageBuffer source(VEXO::CImageBuffer::READ_LOAD_PARTS | VEXO::CImageBuffer::READ_TAG_LIST);
-    source.SetFileMode(VEXO::CFileFormat::FILEFORMAT_QVZ);
-    const std::vector<char> record = BasicRecord(width, height);
-    source.AddPart(QVZ_TAG_BASIC_IMAGE_DATA, 1, record.data(), static_cast<unsigned>(record.size()),
-                   records::kBasicImageDataRevision, VEXO::CResourceValue::COPY_OWN);
-    source.AddPart(QVZ_TAG_IR_PIXELS, 1, block.data(), static_cast<unsigned>(block.size()), 100,
-                   VEXO::CResourceValue::COPY_OWN);
-    VEXO::CQVZfileFormat writer;
-    writer.SetWriteLittleEndian(true);
-    char* file = nullptr;
-    unsigned fileSize = 0;
-    VEXO::CImageBuffer read(VEXO::CImageBuffer::READ_LOAD_PARTS | VEXO::CImageBuffer::READ_TAG_LIST);
-    read.SetFileMode(VEXO::CFileFormat::FILEFORMAT_QVZ);
-    VEXO::RESULT result = images.InitStandalone({});
-    if (result == VEXO::RES_OK) {
-        result = writer.WriteFile(source, &file, fileSize);
-    }
-    if (result == VEXO::RES_OK) {
-        result = read.ReadBuffer(file, fileSize);
-    }
-    if (result == VEXO::RES_OK) {
-        result = images.RecallBuffer(read, SYSIMG_TYPE_FIRST, false);
-    }
-    delete[] file;
-    return result;
-}
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include <vexo/result_codes.h>
 
-class CSystemImageContainer;
+#include "measure_image.h"
 
 namespace measure_fuzz {
 
@@ -37,15 +37,6 @@ enum Op : std::uint8_t {
     kCalcMask = 13,     // uint16 spot mask, uint16 isotherm mask
     kOps = 14,
 };
-
-// A basic-image-data record of a width x height image with 16-bit pixels, a plain radiometric calibration
-// and a valid area that leaves out the first column and the last row, so the frame and the valid area differ.
-std::vector<char> BasicRecord(std::uint16_t width, std::uint16_t height);
-
-// Writes a container of that record and a pixel block of signals (row by row) and recalls it as the first
-// image of images, after InitStandalone.
-VEXO::RESULT RecallImage(CSystemImageContainer& images, std::uint16_t width, std::uint16_t height,
-                         const std::vector<std::uint16_t>& signals);
 
 // Little-endian fields from the input; a read past the end leaves the reader exhausted.
 class Reader {

@@ -37,6 +37,9 @@ public:
     RESULT Init();
     // The same with both libraries taken from one folder (null or empty: the loader's search path).
     RESULT Init(const char* libraryFolder);
+    // Forgets a missing library, so the next Init tries to load again: for tests, which each start from a
+    // process where scripting was never found unsupported.
+    static void ResetProcessSupport();
 
     SCRIPT_TYPE_T Type() const { return mType; }
     // True while a program is loaded into the machine.

@@ -150,7 +150,5 @@ void CMAreaResult::CopyContent(const CMarkerBase* other) {
 }
 
 std::unique_ptr<CMarkerBase> CMAreaResult::AllocCopy() const {
-    auto copy = std::make_unique<CMAreaResult>();
-    copy->CopyContent(this);
-    return copy;
+    return CopyOfMarker(*this);
 }

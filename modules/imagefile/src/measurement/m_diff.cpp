@@ -282,7 +282,5 @@ void CMDiff::CopyContent(const CMarkerBase* other) {
 }
 
 std::unique_ptr<CMarkerBase> CMDiff::AllocCopy() const {
-    auto copy = std::make_unique<CMDiff>();
-    copy->CopyContent(this);
-    return copy;
+    return CopyOfMarker(*this);
 }

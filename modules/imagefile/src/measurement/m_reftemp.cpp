@@ -175,7 +175,5 @@ void CMRef::CopyContent(const CMarkerBase* other) {
 }
 
 std::unique_ptr<CMarkerBase> CMRef::AllocCopy() const {
-    auto copy = std::make_unique<CMRef>();
-    copy->CopyContent(this);
-    return copy;
+    return CopyOfMarker(*this);
 }

@@ -93,6 +93,12 @@ std::string CMScript::EngineFolder() {
     return gEngineFolder;
 }
 
+void CMScript::ResetProcessSettings() {
+    SetImageScriptsAllowed(false);
+    SetEngineFolder({});
+    VEXO::CScript::ResetProcessSupport();
+}
+
 fs::path CMScript::ScriptFolder() {
     return fs::path(getSysPath()) / "script.d";
 }

@@ -318,7 +318,5 @@ void CMSpot::CopyContent(const CMarkerBase* other) {
 }
 
 std::unique_ptr<CMarkerBase> CMSpot::AllocCopy() const {
-    auto copy = std::make_unique<CMSpot>();
-    copy->CopyContent(this);
-    return copy;
+    return CopyOfMarker(*this);
 }

@@ -68,7 +68,5 @@ void CMSpotResult::CopyContent(const CMarkerBase* other) {
 }
 
 std::unique_ptr<CMarkerBase> CMSpotResult::AllocCopy() const {
-    auto copy = std::make_unique<CMSpotResult>();
-    copy->CopyContent(this);
-    return copy;
+    return CopyOfMarker(*this);
 }

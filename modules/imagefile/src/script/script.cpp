@@ -78,6 +78,10 @@ RESULT CScript::Init(const char* libraryFolder) {
     return ERR_UNSUPPORTED;
 }
 
+void CScript::ResetProcessSupport() {
+    gUnsupported.store(false);
+}
+
 bool CScript::IsCompiled() const {
     return mInstance != nullptr && mMachineLibrary != nullptr;
 }

@@ -26,6 +26,7 @@
 #include <vexo/text.h>
 
 #include "../qvz_test_support.h"
+#include "measure_image_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -38,26 +39,13 @@ constexpr std::uint16_t kWidth = 20;
 constexpr std::uint16_t kHeight = 16;
 constexpr int kDecimals = 2;
 
+// The whole frame is valid; temperatures are shown with kDecimals decimals.
 Bytes BasicRecord() {
-    BASIC_IMAGE_DATA_T record{};
+    BASIC_IMAGE_DATA_T record = measure_image::BasicImageData(kWidth, kHeight);
     record.geometricInfo = VEXO::MakeGeometricInfo(kWidth, kHeight, 2);
-    record.objectParams.emissivity = 0.9f;
-    record.objectParams.ambTemp = 293.15f;
-    record.objectParams.atmTemp = 293.15f;
-    record.objectParams.extOptTemp = 293.15f;
-    record.objectParams.extOptTransm = 1.0f;
     record.calibParams.R = 1.0e6f;  // the signals below lie well inside the calibrated range
-    record.calibParams.B = 1400.0f;
-    record.calibParams.F = 1.0f;
-    record.calibParams.TMaxClip = 600.0f;
-    record.calibParams.TMinClip = 200.0f;
-    record.calibParams.TMaxWarn = 590.0f;
-    record.calibParams.TMinWarn = 210.0f;
     record.calibParams.presPrec = kDecimals;
-    record.adjustParams.normGain = 1.0f;
-    Bytes bytes(sizeof record);
-    std::memcpy(bytes.data(), &record, sizeof record);
-    return bytes;
+    return measure_image::RecordBytes(record);
 }
 
 // Signals with a repeated maximum and an undefined pixel.
@@ -116,7 +104,7 @@ public:
     CMeasureFunc* func = nullptr;
 };
 
-CResourceValue Read(VEXO::CServerResource* node) {
+CResourceValue ValueOf(VEXO::CServerResource* node) {
     CResourceValue value;
     EXPECT_NE(node, nullptr);
     if (node != nullptr) {
@@ -126,43 +114,18 @@ CResourceValue Read(VEXO::CServerResource* node) {
 }
 
 std::string Text(VEXO::CServerResource* node) {
-    return Read(node).GetAscii();
+    return ValueOf(node).GetAscii();
 }
 
 std::wstring State(VEXO::CServerResource* node) {
-    return Read(node).GetUnicode();
+    return ValueOf(node).GetUnicode();
 }
 
-class AreaPublishTest : public ::testing::Test {
+class AreaPublishTest : public measure_image::ImageFixture {
 protected:
     void SetUp() override {
-        ASSERT_EQ(images.InitStandalone({}), VEXO::RES_OK);
-        auto source = qvz_test::NewBuffer();
-        qvz_test::AddTagged(*source, 32, 1, BasicRecord(), records::kBasicImageDataRevision);
-        Bytes block = qvz_test::PixelBlock(kWidth, kHeight);
-        std::memcpy(block.data() + sizeof(GEOMETRIC_INFO_T), signals.data(), signals.size() * 2);
-        qvz_test::AddTagged(*source, 1, 1, block);
-        const Bytes file = qvz_test::WriteImage(*source, {.littleEndian = true});
-        auto read = qvz_test::NewBuffer();
-        ASSERT_EQ(read->ReadBuffer(file.data(), static_cast<unsigned>(file.size())), VEXO::RES_OK);
-        ASSERT_EQ(images.RecallBuffer(*read, SYSIMG_TYPE_FIRST, false), VEXO::RES_OK);
-        basic = images.GetBasicImageData(SYSIMG_TYPE_FIRST);
-        ASSERT_NE(basic, nullptr);
-        conv = basic->GetMeasureConv();
-        root = images.OpenTreeRoot();
-        folder = new VEXO::CServerResource("area", VEXO::CResource::RES_ENTRY, VEXO::CResource::RES_DEFAULT);
-        ASSERT_EQ(VEXO::AddChildAndOpen(root, folder), VEXO::RES_OK);
-    }
-    void TearDown() override {
-        folder->Close();
-        root->Close();
-    }
-    void Evaluate(CMArea& area) {
-        auto* ir = images.GetCurrentSysimg()->GetPart(SYSIMG_PIXEL_DATA);
-        const auto* pixels = reinterpret_cast<const unsigned short*>(
-            static_cast<const char*>(ir->GetDataBlockBasePtr()) + sizeof(GEOMETRIC_INFO_T));
-        EXPECT_EQ(area.PreCalc(basic, conv, pixels, nullptr), 2);
-        ASSERT_EQ(area.FinalCalc(conv, nullptr), VEXO::RES_OK);
+        signals = Signals();
+        MakeImage(BasicRecord(), kWidth, kHeight, {"area"});
     }
     CMeasureData* Part() {
         auto* part =
@@ -196,13 +159,6 @@ protected:
         return text;
     }
 
-    std::vector<std::uint16_t> signals = Signals();
-    VEXO::CServerResourceTree tree;
-    CSystemImageContainer images{&tree};
-    CBasicImageData* basic = nullptr;
-    VEXO::CMeasureConv* conv = nullptr;
-    VEXO::CServerResource* root = nullptr;
-    VEXO::CServerResource* folder = nullptr;
     std::vector<VEXO::OpenedNode> held;
 };
 
@@ -224,9 +180,9 @@ TEST_F(AreaPublishTest, CommitResultPublishesWhatTheQueriesAnswer) {
             }
         }
     }
-    EXPECT_EQ(Read(node(CMArea::kMaxS)).GetInt(), loopMax);
-    EXPECT_EQ(Read(node(CMArea::kMaxX)).GetInt(), maxX);
-    EXPECT_EQ(Read(node(CMArea::kMaxY)).GetInt(), maxY);
+    EXPECT_EQ(ValueOf(node(CMArea::kMaxS)).GetInt(), loopMax);
+    EXPECT_EQ(ValueOf(node(CMArea::kMaxX)).GetInt(), maxX);
+    EXPECT_EQ(ValueOf(node(CMArea::kMaxY)).GetInt(), maxY);
 
     struct Temp {
         MFRidEnum id;
@@ -243,16 +199,16 @@ TEST_F(AreaPublishTest, CommitResultPublishesWhatTheQueriesAnswer) {
         const MFR_RES_STATE_T state = box.GetResult(c.id, t);
         EXPECT_EQ(state, MFR_STATE_VALID);
         EXPECT_EQ(State(node(c.valid)), CMeasureFunc::GetStatusWChar(state));
-        EXPECT_NEAR(Read(node(c.t)).GetDouble(), RoundToDecimals(static_cast<double>(t), kDecimals), 1e-9);
+        EXPECT_NEAR(ValueOf(node(c.t)).GetDouble(), RoundToDecimals(static_cast<double>(t), kDecimals), 1e-9);
     }
-    EXPECT_EQ(Read(node(CMArea::kMinS)).GetInt(), res.minSignal);
-    EXPECT_EQ(Read(node(CMArea::kAvgS)).GetDouble(), res.avgSignal);
-    EXPECT_EQ(Read(node(CMArea::kSdevS)).GetDouble(), res.sdevSignal);
-    EXPECT_EQ(Read(node(CMArea::kMedianS)).GetInt(), res.medianSignal);
+    EXPECT_EQ(ValueOf(node(CMArea::kMinS)).GetInt(), res.minSignal);
+    EXPECT_EQ(ValueOf(node(CMArea::kAvgS)).GetDouble(), res.avgSignal);
+    EXPECT_EQ(ValueOf(node(CMArea::kSdevS)).GetDouble(), res.sdevSignal);
+    EXPECT_EQ(ValueOf(node(CMArea::kMedianS)).GetInt(), res.medianSignal);
     int x = 0, y = 0;
     ASSERT_TRUE(box.GetMxMnPos(MFR_MINPOS, x, y));
-    EXPECT_EQ(Read(node(CMArea::kMinX)).GetInt(), x);
-    EXPECT_EQ(Read(node(CMArea::kMinY)).GetInt(), y);
+    EXPECT_EQ(ValueOf(node(CMArea::kMinX)).GetInt(), x);
+    EXPECT_EQ(ValueOf(node(CMArea::kMinY)).GetInt(), y);
     VEXO::CTemperature t(0.0);
     box.GetResult(MFR_MAX, t);
     EXPECT_EQ(Text(node(CMArea::kMaxAggregate)), Aggregate(maxX, maxY, static_cast<double>(t), "="));
@@ -261,11 +217,11 @@ TEST_F(AreaPublishTest, CommitResultPublishesWhatTheQueriesAnswer) {
 
     // Never set by the area: raw "U" and 0. No isotherm 1: "U", every counted pixel covered. No power yet.
     EXPECT_EQ(State(node(CMArea::kRawValid)), L"U");
-    EXPECT_EQ(Read(node(CMArea::kRawS)).GetInt(), 0);
+    EXPECT_EQ(ValueOf(node(CMArea::kRawS)).GetInt(), 0);
     EXPECT_EQ(State(node(CMArea::kIsoValid)), L"U");
-    EXPECT_EQ(Read(node(CMArea::kIsoCoverage)).GetDouble(), 100.0);
+    EXPECT_EQ(ValueOf(node(CMArea::kIsoCoverage)).GetDouble(), 100.0);
     EXPECT_EQ(State(node(CMArea::kPowerValid)), L"U");
-    EXPECT_EQ(Read(node(CMArea::kPower)).GetDouble(), 0.0);
+    EXPECT_EQ(ValueOf(node(CMArea::kPower)).GetDouble(), 0.0);
 }
 
 TEST_F(AreaPublishTest, AggregateTextsFollowStateAndPosition) {
@@ -306,8 +262,8 @@ TEST_F(AreaPublishTest, AggregateTextsFollowStateAndPosition) {
         ASSERT_EQ(box.CommitResult(false), VEXO::RES_OK);
         EXPECT_EQ(Text(box.AreaNodeHandle(CMArea::kMaxAggregate)), c.aggregate);
         EXPECT_EQ(State(box.AreaNodeHandle(CMArea::kMaxValid)), c.valid);
-        EXPECT_NEAR(Read(box.AreaNodeHandle(CMArea::kMaxT)).GetDouble(), c.maxT, 1e-4);
-        EXPECT_NEAR(Read(box.AreaNodeHandle(CMArea::kSdevT)).GetDouble(), 1.5, 1e-4);
+        EXPECT_NEAR(ValueOf(box.AreaNodeHandle(CMArea::kMaxT)).GetDouble(), c.maxT, 1e-4);
+        EXPECT_NEAR(ValueOf(box.AreaNodeHandle(CMArea::kSdevT)).GetDouble(), 1.5, 1e-4);
     }
 }
 
@@ -328,16 +284,16 @@ TEST_F(AreaPublishTest, DimensionStateMarks) {
         box.Res().dimHeight = 2.5;
         ASSERT_EQ(box.CommitResult(false), VEXO::RES_OK);
         EXPECT_EQ(State(box.AreaNodeHandle(CMArea::kDimValid)), c.valid);
-        EXPECT_EQ(Read(box.AreaNodeHandle(CMArea::kDimArea)).GetDouble(), 12.5);
-        EXPECT_EQ(Read(box.AreaNodeHandle(CMArea::kDimWidth)).GetDouble(), 4.0);
-        EXPECT_EQ(Read(box.AreaNodeHandle(CMArea::kDimHeight)).GetDouble(), 2.5);
+        EXPECT_EQ(ValueOf(box.AreaNodeHandle(CMArea::kDimArea)).GetDouble(), 12.5);
+        EXPECT_EQ(ValueOf(box.AreaNodeHandle(CMArea::kDimWidth)).GetDouble(), 4.0);
+        EXPECT_EQ(ValueOf(box.AreaNodeHandle(CMArea::kDimHeight)).GetDouble(), 2.5);
     }
     // Without the dimension bit nothing is available: "U" and 0.
     box.SetInImage(true);
     box.SetCalcMask(static_cast<std::uint16_t>(box.GetCalcMask() & ~(1u << MFR_DIM)));
     ASSERT_EQ(box.CommitResult(false), VEXO::RES_OK);
     EXPECT_EQ(State(box.AreaNodeHandle(CMArea::kDimValid)), L"U");
-    EXPECT_EQ(Read(box.AreaNodeHandle(CMArea::kDimArea)).GetDouble(), 0.0);
+    EXPECT_EQ(ValueOf(box.AreaNodeHandle(CMArea::kDimArea)).GetDouble(), 0.0);
 }
 
 TEST_F(AreaPublishTest, NotifyOnlyWhenAskedAndInactiveMarksQuietly) {
@@ -354,7 +310,7 @@ TEST_F(AreaPublishTest, NotifyOnlyWhenAskedAndInactiveMarksQuietly) {
     ASSERT_EQ(box.CommitResult(false), VEXO::RES_OK);
     EXPECT_EQ(notified, 0);
     EXPECT_EQ(State(box.AreaNodeHandle(CMArea::kMaxValid)), L"=");
-    EXPECT_NE(Read(box.AreaNodeHandle(CMArea::kAvgS)).GetDouble(), 0.0);
+    EXPECT_NE(ValueOf(box.AreaNodeHandle(CMArea::kAvgS)).GetDouble(), 0.0);
 
     ASSERT_EQ(box.CommitInactive(), VEXO::RES_OK);
     EXPECT_EQ(notified, 0);
@@ -363,7 +319,7 @@ TEST_F(AreaPublishTest, NotifyOnlyWhenAskedAndInactiveMarksQuietly) {
         EXPECT_EQ(State(box.AreaNodeHandle(which)), L"U") << CMArea::kAreaNodeNames[which];
     }
     // Values and aggregates stay; the subscription bit is back.
-    EXPECT_NE(Read(box.AreaNodeHandle(CMArea::kMaxT)).GetDouble(), 0.0);
+    EXPECT_NE(ValueOf(box.AreaNodeHandle(CMArea::kMaxT)).GetDouble(), 0.0);
     EXPECT_NE(Text(box.AreaNodeHandle(CMArea::kMaxAggregate)), R"({"valid":"U"})");
     EXPECT_NE(box.AreaNodeHandle(CMArea::kMaxValid)->GetAttr() & VEXO::CResource::RES_SUBSCR, 0u);
 

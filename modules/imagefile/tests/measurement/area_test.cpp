@@ -2,6 +2,8 @@
 #include <imagefile/measurement/m_area_stats.h>
 #include <imagefile/radiometry/measure_conv.h>
 
+#include "measure_image_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,31 +21,7 @@ using VEXO::CMAreaStats;
 using VEXO::CMeasureConv;
 using VEXO::CTemperature;
 
-// A converter with a plain calibration: raw 1000 is about 381 K; clipping at 200 K and 1000 K.
-CMeasureConv MakeConv() {
-    ADJUST_PAR_T adjust{};
-    adjust.normGain = 1.0f;
-    adjust.ipixUnderflow = 1;
-    adjust.ipixOverflow = 65534;
-    OBJECT_PAR_T object{};
-    object.emissivity = 1.0f;
-    object.ambTemp = 293.15f;
-    object.atmTemp = 293.15f;
-    object.extOptTemp = 293.15f;
-    object.extOptTransm = 1.0f;
-    object.estAtmTransm = 1.0f;
-    TEMP_CALIB_T calib{};
-    calib.R = 50000.0f;
-    calib.B = 1500.0f;
-    calib.F = 1.0f;
-    calib.TMaxClip = 1000.0f;
-    calib.TMaxWarn = 900.0f;
-    calib.TMinWarn = 250.0f;
-    calib.TMinClip = 200.0f;
-    CALIB_INFO_T info{};
-    info.lensTransm = 1.0f;
-    return CMeasureConv(&adjust, &object, &calib, &info);
-}
+using measure_image::PlainConv;
 
 struct Image {
     int width = 0;
@@ -128,7 +106,7 @@ Plain PlainLoop(const Image& image, const CMeasureConv& conv) {
 }
 
 TEST(AreaStatistics, MatchAPlainLoopOverTheConvertedTemperatures) {
-    const CMeasureConv conv = MakeConv();
+    const CMeasureConv conv = PlainConv();
     const Image image = Synthetic();
     const CMAreaStats stats = Evaluate(image, conv);
     const Plain p = PlainLoop(image, conv);
@@ -168,7 +146,7 @@ TEST(AreaStatistics, MatchAPlainLoopOverTheConvertedTemperatures) {
 // Values on block boundaries (minimum + k x 256) are converted, not interpolated: the temperature sums are
 // those of the plain loop.
 TEST(AreaStatistics, BlockBoundaryValuesConvertExactly) {
-    const CMeasureConv conv = MakeConv();
+    const CMeasureConv conv = PlainConv();
     Image image{5, 2, {1000, 1256, 0, 1768, 1000, 2024, 1256, 1256, 3048, 1000}};
     const CMAreaStats stats = Evaluate(image, conv);
     const Plain p = PlainLoop(image, conv);
@@ -177,7 +155,7 @@ TEST(AreaStatistics, BlockBoundaryValuesConvertExactly) {
 }
 
 TEST(AreaStatistics, TableIsZeroAgainAfterAWalk) {
-    const CMeasureConv conv = MakeConv();
+    const CMeasureConv conv = PlainConv();
     const Image image = Synthetic();
     Evaluate(image, conv);
     const CAreaFreqTable& table = CAreaFreqTable::ForThisThread();
@@ -192,7 +170,7 @@ struct MedianCase {
 };
 
 TEST(AreaStatistics, MedianRule) {
-    const CMeasureConv conv = MakeConv();
+    const CMeasureConv conv = PlainConv();
     const MedianCase cases[] = {
         {{1001, 1002, 1003, 1004}, 1003}, {{1001, 1002, 1003, 1004, 1005}, 1003},
         {{1001, 1001, 1001, 1003}, 1001}, {{1001, 1001, 1002, 1003, 1003}, 1002},
@@ -205,7 +183,7 @@ TEST(AreaStatistics, MedianRule) {
 }
 
 TEST(AreaStatistics, OnePixelAndAllUndefined) {
-    const CMeasureConv conv = MakeConv();
+    const CMeasureConv conv = PlainConv();
     const CMAreaStats one = Evaluate(Image{3, 1, {0, 1234, 0}}, conv);
     EXPECT_TRUE(one.Present());
     EXPECT_DOUBLE_EQ(one.Results().avgSignal, 1234.0);
@@ -227,7 +205,7 @@ TEST(AreaStatistics, OnePixelAndAllUndefined) {
 
 // 307,200 equal pixels: a 16-bit count would wrap (or saturate) here.
 TEST(AreaStatistics, FlatVgaAreaCountsEveryPixel) {
-    const CMeasureConv conv = MakeConv();
+    const CMeasureConv conv = PlainConv();
     Image image{640, 480, std::vector<std::uint16_t>(640 * 480, 2000)};
     CAreaFreqTable& table = CAreaFreqTable::ForThisThread();
     Walk(table, image);
@@ -246,7 +224,7 @@ TEST(AreaStatistics, FlatVgaAreaCountsEveryPixel) {
 }
 
 TEST(AreaStatistics, CoverageCountsThePixelsInTheIsothermBand) {
-    const CMeasureConv conv = MakeConv();
+    const CMeasureConv conv = PlainConv();
     const Image image = Synthetic();
     const std::uint32_t level = 1500;
     const CMAreaStats above = Evaluate(image, conv, AreaIsoBand{true, level, 65535});
@@ -276,7 +254,7 @@ TEST(AreaStatistics, CombiningTheExtremesStates) {
 }
 
 TEST(AreaStatistics, ClippedExtremesGiveTheAverageAndDeviationStates) {
-    const CMeasureConv conv = MakeConv();
+    const CMeasureConv conv = PlainConv();
     const long hot = conv.TempToImg(1200.0);
     const long cold = conv.TempToImg(150.0);
     ASSERT_GT(hot, 0);
@@ -293,7 +271,7 @@ TEST(AreaStatistics, ClippedExtremesGiveTheAverageAndDeviationStates) {
 }
 
 TEST(AreaStatistics, QueriesFollowMaskImageOverrideAndReference) {
-    const CMeasureConv conv = MakeConv();
+    const CMeasureConv conv = PlainConv();
     CMAreaStats stats = Evaluate(Synthetic(), conv);
     const auto& r = stats.Results();
     AreaQueryContext ctx;
@@ -367,7 +345,7 @@ TEST(AreaStatistics, DimensionStateFromItsFlags) {
 }
 
 TEST(AreaStatistics, PositionsNeedTheirMaskBits) {
-    const CMAreaStats stats = Evaluate(Synthetic(), MakeConv());
+    const CMAreaStats stats = Evaluate(Synthetic(), PlainConv());
     int x = -1, y = -1;
     EXPECT_TRUE(stats.GetMxMnPos(3, x, y, 1u << 3));
     EXPECT_EQ(x, stats.Results().maxX);
@@ -378,7 +356,7 @@ TEST(AreaStatistics, PositionsNeedTheirMaskBits) {
 
 // Two threads evaluate two images at once; each must get its own image's statistics every time.
 TEST(AreaStatistics, ConcurrentEvaluationsDoNotShareCounts) {
-    const CMeasureConv conv = MakeConv();
+    const CMeasureConv conv = PlainConv();
     const Image a = Synthetic();
     const Image b{160, 120, std::vector<std::uint16_t>(160 * 120, 3000)};
     const CMAreaStats expectA = Evaluate(a, conv);

@@ -15,21 +15,7 @@ using box_test::kHeight;
 using box_test::kWidth;
 using VEXO::CResourceValue;
 
-std::vector<std::string> ChildNames(VEXO::CResource* node) {
-    std::vector<std::string> names;
-    VEXO::CResource* child = nullptr;
-    node->OpenChild(VEXO::CResource::RES_FIRST_CHILD, &child);
-    while (child != nullptr) {
-        VEXO::CResourcePath name;
-        child->GetName(name);
-        names.emplace_back(name.AsChar());
-        VEXO::CResource* next = nullptr;
-        child->Iterate(&next);
-        child->Close();
-        child = next;
-    }
-    return names;
-}
+using func_tree::ChildNames;
 
 class BoxNodesTest : public box_test::BoxFixture {};
 

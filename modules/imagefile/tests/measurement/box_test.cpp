@@ -16,6 +16,7 @@
 #include <vexo/server_resource_tree.h>
 
 #include "../qvz_test_support.h"
+#include "measure_image_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,30 +26,6 @@ using qvz_test::Bytes;
 
 constexpr std::uint16_t kWidth = 20;
 constexpr std::uint16_t kHeight = 16;
-
-// A 20 x 16 image whose valid area leaves out the first column and the last row.
-Bytes BasicRecord() {
-    BASIC_IMAGE_DATA_T record{};
-    record.geometricInfo = VEXO::MakeGeometricInfo(kWidth, kHeight, 2);
-    record.geometricInfo.firstValidX = 1;
-    record.geometricInfo.lastValidY = kHeight - 2;
-    record.objectParams.emissivity = 0.9f;
-    record.objectParams.ambTemp = 293.15f;
-    record.objectParams.atmTemp = 293.15f;
-    record.objectParams.extOptTemp = 293.15f;
-    record.objectParams.extOptTransm = 1.0f;
-    record.calibParams.R = 16000.0f;
-    record.calibParams.B = 1400.0f;
-    record.calibParams.F = 1.0f;
-    record.calibParams.TMaxClip = 600.0f;
-    record.calibParams.TMinClip = 200.0f;
-    record.calibParams.TMaxWarn = 590.0f;
-    record.calibParams.TMinWarn = 210.0f;
-    record.adjustParams.normGain = 1.0f;
-    Bytes bytes(sizeof record);
-    std::memcpy(bytes.data(), &record, sizeof record);
-    return bytes;
-}
 
 // Signals with repeated extremes and an undefined pixel, so first-position and skip rules show.
 std::vector<std::uint16_t> Signals() {
@@ -72,81 +49,23 @@ VEXO::CVexoRect R(int l, int t, int r, int b) {
     return rect;
 }
 
-struct Expected {
-    int n = 0;
-    std::uint16_t min = 65535, max = 0;
-    int minX = 0, minY = 0, maxX = 0, maxY = 0;
-    double meanT = 0.0;
-};
+using measure_image::Expected;
 
-class BoxTest : public ::testing::Test {
+class BoxTest : public measure_image::ImageFixture {
 protected:
     void SetUp() override {
-        ASSERT_EQ(images.InitStandalone({}), VEXO::RES_OK);
-        auto source = qvz_test::NewBuffer();
-        qvz_test::AddTagged(*source, 32, 1, BasicRecord(), records::kBasicImageDataRevision);
-        Bytes block = qvz_test::PixelBlock(kWidth, kHeight);
-        std::memcpy(block.data() + sizeof(GEOMETRIC_INFO_T), signals.data(), signals.size() * 2);
-        qvz_test::AddTagged(*source, 1, 1, block);
-        const Bytes file = qvz_test::WriteImage(*source, {.littleEndian = true});
-        auto read = qvz_test::NewBuffer();
-        ASSERT_EQ(read->ReadBuffer(file.data(), static_cast<unsigned>(file.size())), VEXO::RES_OK);
-        ASSERT_EQ(images.RecallBuffer(*read, SYSIMG_TYPE_FIRST, false), VEXO::RES_OK);
-        basic = images.GetBasicImageData(SYSIMG_TYPE_FIRST);
-        ASSERT_NE(basic, nullptr);
-        conv = basic->GetMeasureConv();
-        root = images.OpenTreeRoot();
-        folder = new VEXO::CServerResource("box", VEXO::CResource::RES_ENTRY, VEXO::CResource::RES_DEFAULT);
-        ASSERT_EQ(VEXO::AddChildAndOpen(root, folder), VEXO::RES_OK);
-    }
-    void TearDown() override {
-        folder->Close();
-        root->Close();
-    }
-    const unsigned short* Pixels() {
-        auto* ir = images.GetCurrentSysimg()->GetPart(SYSIMG_PIXEL_DATA);
-        return reinterpret_cast<const unsigned short*>(static_cast<const char*>(ir->GetDataBlockBasePtr()) +
-                                                       sizeof(GEOMETRIC_INFO_T));
-    }
-    void Evaluate(CMBox& box) {
-        EXPECT_EQ(box.PreCalc(basic, conv, Pixels(), nullptr), 2);
-        ASSERT_EQ(box.FinalCalc(conv, nullptr), VEXO::RES_OK);
+        signals = Signals();
+        MakeImage(measure_image::RecordBytes(measure_image::BasicImageData(kWidth, kHeight)), kWidth, kHeight,
+                  {"box"});
     }
     // Row by row, left to right, over the box within the valid area; the first pixel keeps an extreme.
     Expected Loop(int l, int t, int r, int b) {
-        Expected e;
-        double sum = 0.0;
+        std::vector<measure_image::RowSpan> rows;
         for (int y = std::max(t, 0); y <= std::min(b, kHeight - 2); ++y) {
-            for (int x = std::max(l, 1); x <= std::min(r, kWidth - 1); ++x) {
-                const std::uint16_t v = signals[y * kWidth + x];
-                if (v == 0) {
-                    continue;
-                }
-                ++e.n;
-                sum += conv->ImgToDblTemp(v, nullptr);
-                if (v > e.max) {
-                    e.max = v;
-                    e.maxX = x;
-                    e.maxY = y;
-                }
-                if (v < e.min) {
-                    e.min = v;
-                    e.minX = x;
-                    e.minY = y;
-                }
-            }
+            rows.push_back({y, std::max(l, 1), std::min(r, kWidth - 1)});
         }
-        e.meanT = e.n > 0 ? sum / e.n : 0.0;
-        return e;
+        return LoopRows(rows);
     }
-
-    std::vector<std::uint16_t> signals = Signals();
-    VEXO::CServerResourceTree tree;
-    CSystemImageContainer images{&tree};
-    CBasicImageData* basic = nullptr;
-    VEXO::CMeasureConv* conv = nullptr;
-    VEXO::CServerResource* root = nullptr;
-    VEXO::CServerResource* folder = nullptr;
 };
 
 TEST_F(BoxTest, StatisticsMatchAPlainLoopInVisitingOrder) {

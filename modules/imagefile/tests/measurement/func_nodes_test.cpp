@@ -18,6 +18,8 @@
 #include <vexo/server_resource_tree.h>
 
 #include "../qvz_test_support.h"
+#include "func_tree_support.h"
+#include "measure_image_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -29,101 +31,31 @@ using VEXO::CResourceValue;
 constexpr std::uint16_t kWidth = 12;
 constexpr std::uint16_t kHeight = 8;
 
+// The whole frame is valid, with no warning limits.
 Bytes BasicRecord() {
-    BASIC_IMAGE_DATA_T record{};
+    BASIC_IMAGE_DATA_T record = measure_image::BasicImageData(kWidth, kHeight);
     record.geometricInfo = VEXO::MakeGeometricInfo(kWidth, kHeight, 2);
-    record.objectParams.emissivity = 0.9f;
-    record.objectParams.ambTemp = 293.15f;
-    record.objectParams.atmTemp = 293.15f;
-    record.objectParams.extOptTemp = 293.15f;
-    record.objectParams.extOptTransm = 1.0f;
-    record.calibParams.R = 16000.0f;
-    record.calibParams.B = 1400.0f;
-    record.calibParams.F = 1.0f;
-    record.calibParams.TMaxClip = 600.0f;
-    record.calibParams.TMinClip = 200.0f;
-    record.adjustParams.normGain = 1.0f;
-    Bytes bytes(sizeof record);
-    std::memcpy(bytes.data(), &record, sizeof record);
-    return bytes;
+    record.calibParams.TMaxWarn = 0.0f;
+    record.calibParams.TMinWarn = 0.0f;
+    return measure_image::RecordBytes(record);
 }
-
-// A record holding the functions the test places in it.
-class TestRecord : public CMeasureRecordState {
-public:
-    CMeasureFunc* GetMFunc(MFUNC_TYPE_T type, unsigned id) const override {
-        for (CMeasureFunc* func : funcs) {
-            if (func->GetFuncType() == type && func->Id() == id) {
-                return func;
-            }
-        }
-        return nullptr;
-    }
-    CMarkerBaseList* GetMFuncList() override { return &list; }
-    void MarkUpdated() override { ++updates; }
-
-    std::vector<CMeasureFunc*> funcs;
-    CMarkerBaseList list;
-    int updates = 0;
-};
 
 const char* const kAllDefNodes[] = {
     "x",        "y",       "active", "rawActive",   "emissivity",    "objectDistance", "ambTemp", "parMask",
     "calcMask", "prioRes", "label",  "isReference", "referenceType", "referenceTemp",  "usesGrid"};
 
-class FuncNodeTest : public ::testing::Test {
+class FuncNodeTest : public measure_image::ImageFixture {
 protected:
     void SetUp() override {
-        ASSERT_EQ(images.InitStandalone({}), VEXO::RES_OK);
-        auto source = qvz_test::NewBuffer();
-        qvz_test::AddTagged(*source, 32, 1, BasicRecord(), records::kBasicImageDataRevision);
-        qvz_test::AddTagged(*source, 1, 1, qvz_test::PixelBlock(kWidth, kHeight));
-        const Bytes file = qvz_test::WriteImage(*source, {.littleEndian = true});
-        auto read = qvz_test::NewBuffer();
-        ASSERT_EQ(read->ReadBuffer(file.data(), static_cast<unsigned>(file.size())), VEXO::RES_OK);
-        ASSERT_EQ(images.RecallBuffer(*read, SYSIMG_TYPE_FIRST, false), VEXO::RES_OK);
-        root = images.OpenTreeRoot();
-        folder = Folder("nodes");
+        MakeImage(BasicRecord(), kWidth, kHeight, {"nodes"});
         record.funcs = {&spot, &other};
         const MFuncNodeRef ref{MFUNC_SPOT, 1, &record, &images, SYSIMG_TYPE_FIRST};
         ASSERT_EQ(AddMFuncDefNodes(folder, ref, kAllDefNodes, std::size(kAllDefNodes)), VEXO::RES_OK);
         ASSERT_EQ(AddMFuncControlNodes(folder, ref), VEXO::RES_OK);
         ASSERT_EQ(AddMFuncRectNodes(folder, ref), VEXO::RES_OK);
     }
-    void TearDown() override {
-        for (VEXO::CServerResource* node : folders) {
-            node->Close();
-        }
-        root->Close();
-    }
-    VEXO::CServerResource* Folder(const char* name) {
-        auto* node =
-            new VEXO::CServerResource(name, VEXO::CResource::RES_ENTRY, VEXO::CResource::RES_DEFAULT);
-        EXPECT_EQ(VEXO::AddChildAndOpen(root, node), VEXO::RES_OK);
-        folders.push_back(node);
-        return node;
-    }
-    VEXO::RESULT Write(const std::string& path, const CResourceValue& value) {
-        VEXO::OpenedNode node;
-        const VEXO::RESULT opened = tree.OpenResource(VEXO::CResourcePath(path.c_str()), node.out());
-        return opened != VEXO::RES_OK ? opened : node->Set(value);
-    }
-    CResourceValue Read(const std::string& path) {
-        VEXO::OpenedNode node;
-        CResourceValue value;
-        EXPECT_EQ(tree.OpenResource(VEXO::CResourcePath(path.c_str()), node.out()), VEXO::RES_OK) << path;
-        if (node) {
-            EXPECT_EQ(node->Get(value), VEXO::RES_OK) << path;
-        }
-        return value;
-    }
 
-    VEXO::CServerResourceTree tree;
-    CSystemImageContainer images{&tree};
-    VEXO::CServerResource* root = nullptr;
-    VEXO::CServerResource* folder = nullptr;
-    std::vector<VEXO::CServerResource*> folders;
-    TestRecord record;
+    func_tree::TestRecord record{true};
     CMSpot spot{nullptr, &images, SYSIMG_TYPE_FIRST, &record, 1, 3, 4, nullptr};
     CMSpot other{nullptr, &images, SYSIMG_TYPE_FIRST, &record, 2, 5, 5, nullptr};
 };
@@ -216,7 +148,7 @@ TEST_F(FuncNodeTest, IsReferenceMovesTheReferenceAndClearsTheDelta) {
 
 TEST_F(FuncNodeTest, PreCalcTakesOnlyABlockCoveringTheFrame) {
     spot.SetActive(true);
-    VEXO::CServerResource* blocks = Folder("blocks");
+    VEXO::CServerResource* blocks = AddFolder("blocks");
     const std::vector<std::uint16_t> pixels(kWidth * kHeight, 12345);
     struct Case {
         const char* name;
@@ -261,7 +193,7 @@ TEST_F(FuncNodeTest, MinRectReadsTheFunctionsRectangle) {
 
 TEST_F(FuncNodeTest, OnlyAPublishedSpotHasControlNodes) {
     // Ids beyond the spots of the container's image.
-    VEXO::CServerResource* spots = Folder("spot");
+    VEXO::CServerResource* spots = AddFolder("spot");
     CMSpot published(spots, &images, SYSIMG_TYPE_FIRST, nullptr, 15, 1, 1, nullptr);
     CMSpot embedded(spots, &images, SYSIMG_TYPE_FIRST, &record, 16, 1, 1, nullptr);
     const auto has = [this](const std::string& path) {

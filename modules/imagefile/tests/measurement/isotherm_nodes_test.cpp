@@ -28,6 +28,9 @@
 
 #include <measure_geometry_fuzz.h>
 
+#include "func_tree_support.h"
+#include "measure_settings_scope.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -74,6 +77,8 @@ constexpr unsigned kAllowed = 0x3 | 0x4;  // below, above, interval
 
 class IsothermNodeTest : public ::testing::Test {
 protected:
+    measure_test::MeasureSettingsScope settings;  // the allowed types put back
+
     void SetUp() override {
         ASSERT_EQ(images.InitStandalone({}), VEXO::RES_OK);
         auto source = qvz_test::NewBuffer();
@@ -162,19 +167,7 @@ protected:
         VEXO::OpenedNode node;
         const std::string path = ".measure.isotherm." + std::to_string(id);
         EXPECT_EQ(tree.OpenResource(VEXO::CResourcePath(path.c_str()), node.out()), VEXO::RES_OK);
-        VEXO::OpenedNode child;
-        if (!node || node->OpenChild(VEXO::CResource::RES_FIRST_CHILD, child.out()) != VEXO::RES_OK) {
-            return names;
-        }
-        while (child) {
-            VEXO::CResourcePath name;
-            child->GetName(name);
-            names.emplace_back(name.AsChar());
-            VEXO::OpenedNode next;
-            child->Iterate(next.out());
-            child = std::move(next);
-        }
-        return names;
+        return node ? func_tree::ChildNames(node.get()) : names;
     }
 
     VEXO::CServerResourceTree tree;

@@ -2,36 +2,15 @@
 #include <imagefile/radiometry/measure_conv.h>
 #include <limits>
 
+#include "measure_image_fixture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 using VEXO::CMeasureConv;
 
-CMeasureConv MakeConv() {
-    ADJUST_PAR_T adjust{};
-    adjust.normGain = 1.0f;
-    adjust.ipixUnderflow = 1;
-    adjust.ipixOverflow = 65534;
-    OBJECT_PAR_T object{};
-    object.emissivity = 1.0f;
-    object.ambTemp = 293.15f;
-    object.atmTemp = 293.15f;
-    object.extOptTemp = 293.15f;
-    object.extOptTransm = 1.0f;
-    object.estAtmTransm = 1.0f;
-    TEMP_CALIB_T calib{};
-    calib.R = 50000.0f;
-    calib.B = 1500.0f;
-    calib.F = 1.0f;
-    calib.TMaxClip = 1000.0f;
-    calib.TMaxWarn = 900.0f;
-    calib.TMinWarn = 250.0f;
-    calib.TMinClip = 200.0f;
-    CALIB_INFO_T info{};
-    info.lensTransm = 1.0f;
-    return CMeasureConv(&adjust, &object, &calib, &info);
-}
+using measure_image::PlainConv;
 
 constexpr unsigned kAllTypes = 0x1FF;
 
@@ -86,7 +65,7 @@ TEST(Isotherm, SettersReportChanges) {
 }
 
 TEST(Isotherm, IntervalLevelsKeepTheirOrder) {
-    const CMeasureConv conv = MakeConv();
+    const CMeasureConv conv = PlainConv();
     struct Case {
         MFIsoType type;
         int expectLow;
@@ -119,7 +98,7 @@ TEST(Isotherm, IntervalLevelsKeepTheirOrder) {
     iso.SetIsothermT(MFISO_TYPE_KEEP, MFISO_ATTR_KEEP, MFISO_COLOR_KEEP, nullptr, 350.0f, 340.0f, false);
     EXPECT_TRUE(iso.SetIsothermT(MFISO_TYPE_KEEP, MFISO_ATTR_KEEP, MFISO_COLOR_KEEP, nullptr,
                                  CMIsotherm::kKeepTemp, 352.0f, false));
-    CMeasureConv work = MakeConv();
+    CMeasureConv work = PlainConv();
     iso.SetLatchMode(MF_LATCH_TEMPERATURE);
     iso.RecalcLatchedLimits(&work);
     VEXO::CTemperature high(0.0);
@@ -131,7 +110,7 @@ TEST(Isotherm, IntervalLevelsKeepTheirOrder) {
 }
 
 TEST(Isotherm, PreCalcConvertsInitialTemperaturesAndLatchesSignals) {
-    CMeasureConv conv = MakeConv();
+    CMeasureConv conv = PlainConv();
     CMIsotherm iso = Make(MFISO_ABOVE, -1, -1);
     EXPECT_EQ(iso.PreCalc(nullptr, &conv, nullptr, nullptr), 3);
     int high = 0, low = 0;
@@ -150,7 +129,7 @@ TEST(Isotherm, PreCalcConvertsInitialTemperaturesAndLatchesSignals) {
 }
 
 TEST(Isotherm, ResultsFollowTheCalcMaskAndOverride) {
-    CMeasureConv conv = MakeConv();
+    CMeasureConv conv = PlainConv();
     CMIsotherm iso = Make(MFISO_ABOVE, 1500, 1200);
     iso.PreCalc(nullptr, &conv, nullptr, nullptr);
     iso.SetCalcMask(0x4);
@@ -167,7 +146,7 @@ TEST(Isotherm, ResultsFollowTheCalcMaskAndOverride) {
 }
 
 TEST(Isotherm, GivesItsDefinitionToTheColouriser) {
-    CMeasureConv conv = MakeConv();
+    CMeasureConv conv = PlainConv();
     const YCBCR_T own{81, 90, 240};
     CMIsotherm iso(nullptr, nullptr, SYSIMG_TYPE_FIRST, nullptr, 2, MFISO_INTERVAL, MFISO_SOLID, MFISO_YCBCR,
                    &own, 1800, 1200, kAllTypes, 0.0f, 0.0f);

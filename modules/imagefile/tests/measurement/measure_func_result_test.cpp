@@ -19,6 +19,8 @@
 #include <vexo/server_resource.h>
 #include <vexo/server_resource_tree.h>
 
+#include "func_tree_support.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,22 +51,7 @@ RESULT CountNotifications(VEXO::CServerResource* node, int& notified) {
     return node->AddCallbackSubscr([&notified](const VEXO::CResource::SubscrMsg&) { ++notified; }, 1, handle);
 }
 
-std::vector<std::string> ChildNames(VEXO::CResource* node) {
-    std::vector<std::string> names;
-    VEXO::OpenedNode child;
-    if (node->OpenChild(VEXO::CResource::RES_FIRST_CHILD, child.out()) != VEXO::RES_OK) {
-        return names;
-    }
-    while (child) {
-        VEXO::CResourcePath name;
-        child->GetName(name);
-        names.emplace_back(name.AsChar());
-        VEXO::OpenedNode next;
-        child->Iterate(next.out());
-        child = std::move(next);
-    }
-    return names;
-}
+using func_tree::ChildNames;
 
 template <typename Result>
 std::vector<VEXO::CServerResource*> Nodes(const Result& result) {

@@ -30,6 +30,8 @@
 
 #include <measure_geometry_fuzz.h>
 
+#include "measure_settings_scope.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,19 +45,16 @@ constexpr unsigned kBlockVersion = 0x105;
 
 // A file of the 12 x 8 image with signals spread over the range and the extra records given.
 Bytes ImageFile(const std::vector<Bytes>& resultRecords = {}) {
-    auto source = qvz_test::NewBuffer();
-    qvz_test::AddTagged(*source, 32, 1, measure_fuzz::BasicRecord(kWidth, kHeight),
-                        records::kBasicImageDataRevision);
-    Bytes block = qvz_test::PixelBlock(kWidth, kHeight);
-    for (int i = 0; i < kWidth * kHeight; ++i) {
-        const auto signal = static_cast<std::uint16_t>(9000 + 37 * i);
-        std::memcpy(block.data() + sizeof(GEOMETRIC_INFO_T) + 2 * i, &signal, 2);
+    std::vector<std::uint16_t> signals(kWidth * kHeight);
+    for (std::size_t i = 0; i < signals.size(); ++i) {
+        signals[i] = static_cast<std::uint16_t>(9000 + 37 * i);
     }
-    qvz_test::AddTagged(*source, 1, 1, block);
+    std::vector<measure_fuzz::TaggedPart> parts;
     for (const Bytes& record : resultRecords) {
-        qvz_test::AddTagged(*source, kResultTag, 1, record, kBlockVersion);
+        parts.push_back({kResultTag, kBlockVersion, record});
     }
-    return qvz_test::WriteImage(*source, {.littleEndian = true});
+    return measure_fuzz::ImageFile(measure_fuzz::BasicRecord(kWidth, kHeight), kWidth, kHeight, signals,
+                                   parts);
 }
 
 // Functions the image can hold; the results part holds 3 spots and 2 boxes.
@@ -75,12 +74,7 @@ struct Image {
     VEXO::CServerResourceTree tree;
     CSystemImageContainer images{&tree};
 
-    void Load(const Bytes& file) {
-        ASSERT_EQ(images.InitStandalone({}), VEXO::RES_OK);
-        auto read = qvz_test::NewBuffer();
-        ASSERT_EQ(read->ReadBuffer(file.data(), static_cast<unsigned>(file.size())), VEXO::RES_OK);
-        ASSERT_EQ(images.RecallBuffer(*read, SYSIMG_TYPE_FIRST, false), VEXO::RES_OK);
-    }
+    void Load(const Bytes& file) { ASSERT_EQ(measure_fuzz::RecallFile(images, file), VEXO::RES_OK); }
     CSystemImage* Sysimg() { return images.GetCurrentSysimg(); }
     CMeasureData* Data() { return Sysimg()->GetMeasureData(); }
     CMeasureResult* Results() {
@@ -200,6 +194,8 @@ Bytes OtherOrder(Bytes block) {
 
 class MeasureResultTest : public ::testing::Test {
 protected:
+    measure_test::MeasureSettingsScope settings;
+
     void SetUp() override {
         SetCounts();
         image.Load(ImageFile());

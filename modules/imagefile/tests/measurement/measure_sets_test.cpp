@@ -23,6 +23,8 @@
 
 #include <measure_geometry_fuzz.h>
 
+#include "measure_settings_scope.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,23 +37,22 @@ constexpr std::uint16_t kHeight = 8;
 
 // The 12 x 8 image with the extra measurement records given.
 Bytes ImageFile(const std::vector<Bytes>& measureRecords = {}) {
-    auto source = qvz_test::NewBuffer();
-    qvz_test::AddTagged(*source, 32, 1, measure_fuzz::BasicRecord(kWidth, kHeight),
-                        records::kBasicImageDataRevision);
-    Bytes block = qvz_test::PixelBlock(kWidth, kHeight);
-    for (int i = 0; i < kWidth * kHeight; ++i) {
-        const auto signal = static_cast<std::uint16_t>(9000 + 37 * i);
-        std::memcpy(block.data() + sizeof(GEOMETRIC_INFO_T) + 2 * i, &signal, 2);
+    std::vector<std::uint16_t> signals(kWidth * kHeight);
+    for (std::size_t i = 0; i < signals.size(); ++i) {
+        signals[i] = static_cast<std::uint16_t>(9000 + 37 * i);
     }
-    qvz_test::AddTagged(*source, 1, 1, block);
+    std::vector<measure_fuzz::TaggedPart> parts;
     for (const Bytes& record : measureRecords) {
-        qvz_test::AddTagged(*source, 33, 1, record, records::kMeasureRecordVersion);
+        parts.push_back({33, records::kMeasureRecordVersion, record});
     }
-    return qvz_test::WriteImage(*source, {.littleEndian = true});
+    return measure_fuzz::ImageFile(measure_fuzz::BasicRecord(kWidth, kHeight), kWidth, kHeight, signals,
+                                   parts);
 }
 
 class MeasureSetsTest : public ::testing::Test {
 protected:
+    measure_test::MeasureSettingsScope settings;
+
     void SetUp() override {
         CMeasureData::ResetProcessSettings();
         CMeasureData::SetMFuncCount(MFUNC_SPOT, 3);
@@ -59,10 +60,7 @@ protected:
     }
 
     void Load(const Bytes& file = ImageFile()) {
-        ASSERT_EQ(images.InitStandalone({}), VEXO::RES_OK);
-        auto read = qvz_test::NewBuffer();
-        ASSERT_EQ(read->ReadBuffer(file.data(), static_cast<unsigned>(file.size())), VEXO::RES_OK);
-        ASSERT_EQ(images.RecallBuffer(*read, SYSIMG_TYPE_FIRST, false), VEXO::RES_OK);
+        ASSERT_EQ(measure_fuzz::RecallFile(images, file), VEXO::RES_OK);
         sets = dynamic_cast<CMeasureSets*>(images.GetSystemImagePart(SYSIMG_TYPE_FIRST, SYSIMG_MEASURE_SETS));
         ASSERT_NE(sets, nullptr);
     }

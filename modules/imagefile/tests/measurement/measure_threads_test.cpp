@@ -33,33 +33,22 @@ class BoxImage {
 public:
     BoxImage(std::uint16_t width, std::uint16_t height, float calibR, std::uint32_t seed)
         : mWidth(width), mHeight(height) {
-        EXPECT_EQ(mImages.InitStandalone({}), VEXO::RES_OK);
         // The fuzzers' record with a lens, a distance and the calibration of this image.
-        BASIC_IMAGE_DATA_T record{};
-        const std::vector<char> made = measure_fuzz::BasicRecord(width, height);
-        std::memcpy(&record, made.data(), sizeof record);
+        BASIC_IMAGE_DATA_T record = measure_fuzz::BasicImageData(width, height);
         record.objectParams.objectDistance = 2.0f;
         record.objectParams.ambTemp = 250.0f;  // below every pixel: a positive power
         record.objectParams.convCoeff = 5.0f;
         record.calibParams.R = calibR;
         record.calibInfo.lensHFoV = 45.0f;
         record.calibInfo.lensHFoVOrientation = 1;
-        qvz_test::Bytes basic(sizeof record);
-        std::memcpy(basic.data(), &record, sizeof record);
-
-        qvz_test::Bytes block = qvz_test::PixelBlock(width, height);
-        auto* signals = reinterpret_cast<std::uint16_t*>(block.data() + sizeof(GEOMETRIC_INFO_T));
-        for (int i = 0; i < width * height; ++i) {
+        std::vector<std::uint16_t> signals(static_cast<std::size_t>(width) * height);
+        for (std::uint16_t& signal : signals) {
             seed = seed * 1103515245u + 12345u;
-            signals[i] = static_cast<std::uint16_t>(9000 + (seed >> 16) % 3000);
+            signal = static_cast<std::uint16_t>(9000 + (seed >> 16) % 3000);
         }
-        auto source = qvz_test::NewBuffer();
-        qvz_test::AddTagged(*source, 32, 1, basic, records::kBasicImageDataRevision);
-        qvz_test::AddTagged(*source, 1, 1, block);
-        const qvz_test::Bytes file = qvz_test::WriteImage(*source, {.littleEndian = true});
-        auto read = qvz_test::NewBuffer();
-        EXPECT_EQ(read->ReadBuffer(file.data(), static_cast<unsigned>(file.size())), VEXO::RES_OK);
-        EXPECT_EQ(mImages.RecallBuffer(*read, SYSIMG_TYPE_FIRST, false), VEXO::RES_OK);
+        EXPECT_EQ(
+            measure_fuzz::RecallImage(mImages, measure_fuzz::RecordBytes(record), width, height, signals),
+            VEXO::RES_OK);
     }
 
     // Box id of the image's measurement part placed over the middle half of the image, evaluated.

@@ -21,6 +21,7 @@
 #include <measure_geometry_fuzz.h>
 
 #include "../qvz_test_support.h"
+#include "measure_image_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -33,12 +34,13 @@ public:
     CMeasureFunc* shape = nullptr;
 };
 
-class ProfileImageTest : public ::testing::Test {
+class ProfileImageTest : public measure_image::ImageFixture {
 protected:
     static constexpr int kWidth = 40;
     static constexpr int kHeight = 30;
 
     void SetUp() override {
+        signals.resize(kWidth * kHeight);
         std::uint32_t state = 777;
         for (std::uint16_t& s : signals) {
             state = state * 1103515245u + 12345u;
@@ -47,31 +49,11 @@ protected:
         At(10, 5) = At(20, 10) = 1400;  // repeated maximum on the diagonal (0, 0)-(20, 10)
         At(6, 3) = At(16, 8) = 300;     // repeated minimum on it
         At(12, 6) = 0;                  // undefined
-        ASSERT_EQ(images.InitStandalone({}), VEXO::RES_OK);
-        auto source = qvz_test::NewBuffer();
-        const std::vector<char> record = measure_fuzz::BasicRecord(kWidth, kHeight);
-        qvz_test::AddTagged(*source, 32, 1, record, records::kBasicImageDataRevision);
-        qvz_test::Bytes block = qvz_test::PixelBlock(kWidth, kHeight);
-        std::memcpy(block.data() + sizeof(GEOMETRIC_INFO_T), signals.data(), signals.size() * 2);
-        qvz_test::AddTagged(*source, 1, 1, block);
-        const qvz_test::Bytes file = qvz_test::WriteImage(*source, {.littleEndian = true});
-        auto read = qvz_test::NewBuffer();
-        ASSERT_EQ(read->ReadBuffer(file.data(), static_cast<unsigned>(file.size())), VEXO::RES_OK);
-        ASSERT_EQ(images.RecallBuffer(*read, SYSIMG_TYPE_FIRST, false), VEXO::RES_OK);
-        basic = images.GetBasicImageData(SYSIMG_TYPE_FIRST);
-        ASSERT_NE(basic, nullptr);
-        conv = basic->GetMeasureConv();
-        root = images.OpenTreeRoot();
-        for (VEXO::CServerResource** folder : {&lineFolder, &polyFolder}) {
-            *folder = new VEXO::CServerResource(folder == &lineFolder ? "mline" : "mpolyline",
-                                                VEXO::CResource::RES_ENTRY, VEXO::CResource::RES_DEFAULT);
-            ASSERT_EQ(VEXO::AddChildAndOpen(root, *folder), VEXO::RES_OK);
+        MakeImage(measure_fuzz::BasicRecord(kWidth, kHeight), kWidth, kHeight, {"mline", "mpolyline"});
+        if (folders.size() == 2) {
+            lineFolder = folders[0];
+            polyFolder = folders[1];
         }
-    }
-    void TearDown() override {
-        lineFolder->Close();
-        polyFolder->Close();
-        root->Close();
     }
 
     std::uint16_t& At(int x, int y) { return signals[static_cast<std::size_t>(y) * kWidth + x]; }
@@ -83,12 +65,6 @@ protected:
         ASSERT_EQ(shape.FinalCalc(conv, nullptr), VEXO::RES_OK);
     }
 
-    std::vector<std::uint16_t> signals = std::vector<std::uint16_t>(kWidth * kHeight);
-    VEXO::CServerResourceTree tree;
-    CSystemImageContainer images{&tree};
-    CBasicImageData* basic = nullptr;
-    VEXO::CMeasureConv* conv = nullptr;
-    VEXO::CServerResource* root = nullptr;
     VEXO::CServerResource* lineFolder = nullptr;
     VEXO::CServerResource* polyFolder = nullptr;
 };

@@ -21,6 +21,7 @@
 #include <vexo/server_resource_tree.h>
 
 #include "../qvz_test_support.h"
+#include "measure_image_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -37,28 +38,10 @@ constexpr int kLastX = kWidth - 1;
 constexpr int kLastY = kHeight - 2;
 
 inline Bytes BasicRecord() {
-    BASIC_IMAGE_DATA_T record{};
-    record.geometricInfo = VEXO::MakeGeometricInfo(kWidth, kHeight, 2);
-    record.geometricInfo.firstValidX = kFirstX;
+    BASIC_IMAGE_DATA_T record = measure_image::BasicImageData(kWidth, kHeight);
     record.geometricInfo.firstValidY = kFirstY;
-    record.geometricInfo.lastValidY = kLastY;
-    record.objectParams.emissivity = 0.9f;
     record.objectParams.objectDistance = 2.0f;
-    record.objectParams.ambTemp = 293.15f;
-    record.objectParams.atmTemp = 293.15f;
-    record.objectParams.extOptTemp = 293.15f;
-    record.objectParams.extOptTransm = 1.0f;
-    record.calibParams.R = 16000.0f;
-    record.calibParams.B = 1400.0f;
-    record.calibParams.F = 1.0f;
-    record.calibParams.TMaxClip = 600.0f;
-    record.calibParams.TMinClip = 200.0f;
-    record.calibParams.TMaxWarn = 590.0f;
-    record.calibParams.TMinWarn = 210.0f;
-    record.adjustParams.normGain = 1.0f;
-    Bytes bytes(sizeof record);
-    std::memcpy(bytes.data(), &record, sizeof record);
-    return bytes;
+    return measure_image::RecordBytes(record);
 }
 
 // Signals with repeated extremes, undefined pixels and extremes outside the valid area.
@@ -77,74 +60,22 @@ inline std::vector<std::uint16_t> Signals() {
     return signals;
 }
 
-struct Expected {
-    int n = 0;
-    std::uint16_t min = 65535, max = 0;
-    int minX = 0, minY = 0, maxX = 0, maxY = 0;
-    double meanT = 0.0;
-};
+using measure_image::Expected;
 
-class RoundTest : public ::testing::Test {
+class RoundTest : public measure_image::ImageFixture {
 protected:
     void SetUp() override {
-        ASSERT_EQ(images.InitStandalone({}), VEXO::RES_OK);
-        auto source = qvz_test::NewBuffer();
-        qvz_test::AddTagged(*source, 32, 1, BasicRecord(), records::kBasicImageDataRevision);
-        Bytes block = qvz_test::PixelBlock(kWidth, kHeight);
-        std::memcpy(block.data() + sizeof(GEOMETRIC_INFO_T), signals.data(), signals.size() * 2);
-        qvz_test::AddTagged(*source, 1, 1, block);
-        const Bytes file = qvz_test::WriteImage(*source, {.littleEndian = true});
-        auto read = qvz_test::NewBuffer();
-        ASSERT_EQ(read->ReadBuffer(file.data(), static_cast<unsigned>(file.size())), VEXO::RES_OK);
-        ASSERT_EQ(images.RecallBuffer(*read, SYSIMG_TYPE_FIRST, false), VEXO::RES_OK);
-        basic = images.GetBasicImageData(SYSIMG_TYPE_FIRST);
-        ASSERT_NE(basic, nullptr);
-        conv = basic->GetMeasureConv();
-        root = images.OpenTreeRoot();
-        folder =
-            new VEXO::CServerResource("mcircle", VEXO::CResource::RES_ENTRY, VEXO::CResource::RES_DEFAULT);
-        ASSERT_EQ(VEXO::AddChildAndOpen(root, folder), VEXO::RES_OK);
-    }
-    void TearDown() override {
-        folder->Close();
-        root->Close();
-    }
-    const unsigned short* Pixels() {
-        auto* ir = images.GetCurrentSysimg()->GetPart(SYSIMG_PIXEL_DATA);
-        return reinterpret_cast<const unsigned short*>(static_cast<const char*>(ir->GetDataBlockBasePtr()) +
-                                                       sizeof(GEOMETRIC_INFO_T));
-    }
-    void Evaluate(CMArea& shape) {
-        EXPECT_EQ(shape.PreCalc(basic, conv, Pixels(), nullptr), 2);
-        ASSERT_EQ(shape.FinalCalc(conv, nullptr), VEXO::RES_OK);
+        signals = Signals();
+        MakeImage(BasicRecord(), kWidth, kHeight, {"mcircle"});
     }
     // The plain loop over the given rows (row, left, right) in visiting order; the first pixel keeps an
     // extreme.
     Expected Loop(const std::vector<std::pair<int, std::pair<int, int>>>& rows) {
-        Expected e;
-        double sum = 0.0;
+        std::vector<measure_image::RowSpan> spans;
         for (const auto& [y, span] : rows) {
-            for (int x = span.first; x <= span.second; ++x) {
-                const std::uint16_t v = signals[y * kWidth + x];
-                if (v == 0) {
-                    continue;
-                }
-                ++e.n;
-                sum += conv->ImgToDblTemp(v, nullptr);
-                if (v > e.max) {
-                    e.max = v;
-                    e.maxX = x;
-                    e.maxY = y;
-                }
-                if (v < e.min) {
-                    e.min = v;
-                    e.minX = x;
-                    e.minY = y;
-                }
-            }
+            spans.push_back({y, span.first, span.second});
         }
-        e.meanT = e.n > 0 ? sum / e.n : 0.0;
-        return e;
+        return LoopRows(spans);
     }
     // The shape's statistics against the loop's.
     void ExpectStatistics(const CMArea& shape, const Expected& e, const std::string& where) {
@@ -193,14 +124,6 @@ protected:
         child->Close();
         return static_cast<VEXO::CServerResource*>(child);
     }
-
-    std::vector<std::uint16_t> signals = Signals();
-    VEXO::CServerResourceTree tree;
-    CSystemImageContainer images{&tree};
-    CBasicImageData* basic = nullptr;
-    VEXO::CMeasureConv* conv = nullptr;
-    VEXO::CServerResource* root = nullptr;
-    VEXO::CServerResource* folder = nullptr;
 };
 
 }  // namespace round_test

@@ -18,6 +18,7 @@
 #include <vexo/server_resource_tree.h>
 
 #include "../qvz_test_support.h"
+#include "measure_image_fixture.h"
 
 #include <measure_geometry_fuzz.h>
 
@@ -31,11 +32,6 @@ using VEXO::CResourceValue;
 constexpr std::uint16_t kWidth = 12;
 constexpr std::uint16_t kHeight = 8;
 
-// A 12 x 8 image whose valid area leaves out the first column and the last row.
-Bytes BasicRecord() {
-    return measure_fuzz::BasicRecord(kWidth, kHeight);
-}
-
 // Signals spread over the range, every pixel different.
 std::vector<std::uint16_t> Signals() {
     std::vector<std::uint16_t> signals(kWidth * kHeight);
@@ -45,57 +41,19 @@ std::vector<std::uint16_t> Signals() {
     return signals;
 }
 
-class SpotTest : public ::testing::Test {
+class SpotTest : public measure_image::ImageFixture {
 protected:
     void SetUp() override {
-        ASSERT_EQ(images.InitStandalone({}), VEXO::RES_OK);
-        auto source = qvz_test::NewBuffer();
-        qvz_test::AddTagged(*source, 32, 1, BasicRecord(), records::kBasicImageDataRevision);
-        Bytes block = qvz_test::PixelBlock(kWidth, kHeight);
-        std::memcpy(block.data() + sizeof(GEOMETRIC_INFO_T), signals.data(), signals.size() * 2);
-        qvz_test::AddTagged(*source, 1, 1, block);
-        const Bytes file = qvz_test::WriteImage(*source, {.littleEndian = true});
-        auto read = qvz_test::NewBuffer();
-        ASSERT_EQ(read->ReadBuffer(file.data(), static_cast<unsigned>(file.size())), VEXO::RES_OK);
-        ASSERT_EQ(images.RecallBuffer(*read, SYSIMG_TYPE_FIRST, false), VEXO::RES_OK);
-        basic = images.GetBasicImageData(SYSIMG_TYPE_FIRST);
-        ASSERT_NE(basic, nullptr);
+        signals = Signals();
+        // A 12 x 8 image whose valid area leaves out the first column and the last row.
+        MakeImage(measure_fuzz::BasicRecord(kWidth, kHeight), kWidth, kHeight, {"spot"});
         ASSERT_EQ(basic->GetGeometricInfo()->firstValidX, 1);
-        root = images.OpenTreeRoot();
-        folder = new VEXO::CServerResource("spot", VEXO::CResource::RES_ENTRY, VEXO::CResource::RES_DEFAULT);
-        ASSERT_EQ(VEXO::AddChildAndOpen(root, folder), VEXO::RES_OK);
-    }
-    void TearDown() override {
-        folder->Close();
-        root->Close();
-    }
-    const unsigned short* Pixels() {
-        auto* ir = images.GetCurrentSysimg()->GetPart(SYSIMG_PIXEL_DATA);
-        return reinterpret_cast<const unsigned short*>(static_cast<const char*>(ir->GetDataBlockBasePtr()) +
-                                                       sizeof(GEOMETRIC_INFO_T));
     }
     void Evaluate(CMSpot& spot) {
-        VEXO::CMeasureConv* conv = basic->GetMeasureConv();
         spot.PreCalc(basic, conv, Pixels(), nullptr);
         ASSERT_EQ(spot.FinalCalc(conv, nullptr), VEXO::RES_OK);
         ASSERT_EQ(spot.CommitResult(false), VEXO::RES_OK);
     }
-    CResourceValue Node(const char* path) {
-        VEXO::OpenedNode node;
-        CResourceValue value;
-        EXPECT_EQ(tree.OpenResource(VEXO::CResourcePath(path), node.out()), VEXO::RES_OK) << path;
-        if (node) {
-            EXPECT_EQ(node->Get(value), VEXO::RES_OK);
-        }
-        return value;
-    }
-
-    std::vector<std::uint16_t> signals = Signals();
-    VEXO::CServerResourceTree tree;
-    CSystemImageContainer images{&tree};
-    CBasicImageData* basic = nullptr;
-    VEXO::CServerResource* root = nullptr;
-    VEXO::CServerResource* folder = nullptr;
 };
 
 TEST_F(SpotTest, MeasuresThePixelAsTheConverterConvertsIt) {
@@ -117,28 +75,28 @@ TEST_F(SpotTest, MeasuresThePixelAsTheConverterConvertsIt) {
     }
     ASSERT_GT(conv->ImgToDblTemp(signals[kWidth + 1], nullptr), 200.0);
     // The nodes of the last spot read back.
-    EXPECT_EQ(Node(".spot.1.valueS").GetInt(), signals[(kHeight - 2) * kWidth + kWidth - 1]);
+    EXPECT_EQ(Read(".spot.1.valueS").GetInt(), signals[(kHeight - 2) * kWidth + kWidth - 1]);
     int clip = 0;
     conv->ImgToDblTemp(signals[(kHeight - 2) * kWidth + kWidth - 1], &clip);
-    EXPECT_STREQ(Node(".spot.1.valueValid").GetUnicode(),
+    EXPECT_STREQ(Read(".spot.1.valueValid").GetUnicode(),
                  CMeasureFunc::GetStatusWChar(CMeasureFunc::ConvMCVvalState(clip)));
-    EXPECT_NEAR(Node(".spot.1.valueT").GetDouble(),
+    EXPECT_NEAR(Read(".spot.1.valueT").GetDouble(),
                 conv->ImgToDblTemp(signals[(kHeight - 2) * kWidth + kWidth - 1], nullptr), 0.5);
-    EXPECT_STREQ(Node(".spot.1.rawValid").GetUnicode(), L"U");
-    EXPECT_EQ(Node(".spot.1.rawS").GetInt(), 0);
+    EXPECT_STREQ(Read(".spot.1.rawValid").GetUnicode(), L"U");
+    EXPECT_EQ(Read(".spot.1.rawS").GetInt(), 0);
 }
 
 TEST_F(SpotTest, OutsideTheValidAreaReportsOAndKeepsItsValue) {
     CMSpot spot(folder, &images, SYSIMG_TYPE_FIRST, nullptr, 2, 3, 3, basic);
     Evaluate(spot);
-    const double before = Node(".spot.2.valueT").GetDouble();
+    const double before = Read(".spot.2.valueT").GetDouble();
     // Column 0 and the last row are in the frame but not in the valid area.
     for (const auto& [x, y] : {std::pair{0, 3}, std::pair{3, kHeight - 1}}) {
         ASSERT_EQ(spot.SetPos(x, y), VEXO::RES_OK);
         Evaluate(spot);
         EXPECT_FALSE(spot.IsInImage());
-        EXPECT_STREQ(Node(".spot.2.valueValid").GetUnicode(), L"O");
-        EXPECT_EQ(Node(".spot.2.valueT").GetDouble(), before);
+        EXPECT_STREQ(Read(".spot.2.valueValid").GetUnicode(), L"O");
+        EXPECT_EQ(Read(".spot.2.valueT").GetDouble(), before);
     }
     // The frame's far corner is valid only while the valid area reaches it.
     ASSERT_EQ(spot.SetPos(kWidth - 1, kHeight - 2), VEXO::RES_OK);
@@ -253,15 +211,15 @@ TEST_F(SpotTest, CalcMaskZeroPublishesUnknownAndInactiveIsQuiet) {
     CMSpot spot(folder, &images, SYSIMG_TYPE_FIRST, nullptr, 5, 4, 4, basic);
     spot.SetCalcMask(0);
     Evaluate(spot);
-    EXPECT_STREQ(Node(".spot.5.valueValid").GetUnicode(), L"U");
-    EXPECT_EQ(Node(".spot.5.valueT").GetDouble(), RoundToDecimals(0.0, 0));
-    EXPECT_EQ(Node(".spot.5.valueS").GetInt(), signals[4 * kWidth + 4]);
+    EXPECT_STREQ(Read(".spot.5.valueValid").GetUnicode(), L"U");
+    EXPECT_EQ(Read(".spot.5.valueT").GetDouble(), RoundToDecimals(0.0, 0));
+    EXPECT_EQ(Read(".spot.5.valueS").GetInt(), signals[4 * kWidth + 4]);
     spot.SetCalcMask(CMSpot::kDefaultCalcMask);
     Evaluate(spot);
-    EXPECT_STRNE(Node(".spot.5.valueValid").GetUnicode(), L"U");
+    EXPECT_STRNE(Read(".spot.5.valueValid").GetUnicode(), L"U");
     spot.SetActive(true);
     spot.SetActive(false);
-    EXPECT_STREQ(Node(".spot.5.valueValid").GetUnicode(), L"U");
+    EXPECT_STREQ(Read(".spot.5.valueValid").GetUnicode(), L"U");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include <dlfcn.h>
 
+#include <imagefile/measurement/m_script.h>
 #include <vexo/system_config.h>
 
 #include "standin_program.h"
@@ -65,6 +66,16 @@ inline void WriteFile(const std::filesystem::path& path, const void* bytes, std:
     out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
 }
 
+// The script engine's process-wide settings as a process starts with them, for the guard's lifetime and after
+// it: an earlier test that found no engine library (or allowed image scripts) does not reach into the next.
+class ScriptProcessScope {
+public:
+    ScriptProcessScope() { CMScript::ResetProcessSettings(); }
+    ~ScriptProcessScope() { CMScript::ResetProcessSettings(); }
+    ScriptProcessScope(const ScriptProcessScope&) = delete;
+    ScriptProcessScope& operator=(const ScriptProcessScope&) = delete;
+};
+
 class ScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -83,6 +94,7 @@ protected:
         return path.string();
     }
 
+    ScriptProcessScope mScriptScope;
     tkv_test::TempFolder mTemp;
     const std::filesystem::path& mFolder = mTemp.path();
     std::filesystem::path mTmp;  // the system's temporary folder during the test

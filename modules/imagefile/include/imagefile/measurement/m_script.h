@@ -38,6 +38,9 @@ public:
     // The folder the script engine's libraries are loaded from (empty: the loader's search path).
     static void SetEngineFolder(const std::string& folder);
     static std::string EngineFolder();
+    // Back to the process's start: image scripts not allowed, no engine folder, and a missing engine library
+    // forgotten. For tests.
+    static void ResetProcessSettings();
     // The folder "scriptFile" names are confined to: the system folder's "script.d".
     static std::filesystem::path ScriptFolder();
     // A name relative to the script folder, or an absolute path inside it, as the real path of an existing

@@ -83,6 +83,14 @@ private:
     CMarkerBase* mNext = nullptr;
 };
 
+// AllocCopy of a marker class with a default constructor: a new Marker holding source's content.
+template <class Marker>
+std::unique_ptr<CMarkerBase> CopyOfMarker(const Marker& source) {
+    auto copy = std::make_unique<Marker>();
+    copy->CopyContent(&source);
+    return copy;
+}
+
 class CMarkerBaseList {
 public:
     // One difference between two lists (GetNextDiff reports none).
