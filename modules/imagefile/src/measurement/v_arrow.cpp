@@ -1,5 +1,7 @@
 #include <imagefile/measurement/v_arrow.h>
 
+#include <imagefile/system_image/visual_marker_instr.h>
+
 CVArrow::CVArrow() = default;
 
 CVArrow::CVArrow(VEXO::CServerResource* kindFolder, CSystemImageContainer* container, SYSIMG_PART_NAME_T part,
@@ -8,6 +10,7 @@ CVArrow::CVArrow(VEXO::CServerResource* kindFolder, CSystemImageContainer* conta
     VEXO::CServerResource* folder = kindFolder;
     InitFunc(VMARKER_ARROW, &folder, container, part, imageType, id, frame);
     SetPos(x1, y1, x2, y2, end1, end2);
+    AddVMarkerLeaves(folder, VMARKER_ARROW, id, container, part, imageType, frame);
 }
 
 CVArrow::~CVArrow() = default;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <imagefile/system_image/visual_marker_instr.h>
+
 CVBox::CVBox() = default;
 
 CVBox::CVBox(VEXO::CServerResource* kindFolder, CSystemImageContainer* container, SYSIMG_PART_NAME_T part,
@@ -11,6 +13,7 @@ CVBox::CVBox(VEXO::CServerResource* kindFolder, CSystemImageContainer* container
     VEXO::CServerResource* folder = kindFolder;
     InitFunc(VMARKER_BOX, &folder, container, part, imageType, id, frame);
     SetPos(x, y, width, height);
+    AddVMarkerLeaves(folder, VMARKER_BOX, id, container, part, imageType, frame);
 }
 
 CVBox::~CVBox() = default;

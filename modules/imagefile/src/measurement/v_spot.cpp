@@ -1,5 +1,7 @@
 #include <imagefile/measurement/v_spot.h>
 
+#include <imagefile/system_image/visual_marker_instr.h>
+
 CVSpot::CVSpot() = default;
 
 CVSpot::CVSpot(VEXO::CServerResource* kindFolder, CSystemImageContainer* container, SYSIMG_PART_NAME_T part,
@@ -8,6 +10,7 @@ CVSpot::CVSpot(VEXO::CServerResource* kindFolder, CSystemImageContainer* contain
     VEXO::CServerResource* folder = kindFolder;
     InitFunc(VMARKER_SPOT, &folder, container, part, imageType, id, frame);
     SetPos(x, y);
+    AddVMarkerLeaves(folder, VMARKER_SPOT, id, container, part, imageType, frame);
 }
 
 CVSpot::~CVSpot() = default;

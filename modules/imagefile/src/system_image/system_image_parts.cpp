@@ -23,6 +23,7 @@
 #include <imagefile/system_image/pixel_data.h>
 #include <imagefile/system_image/textcomment_data.h>
 #include <imagefile/system_image/visible_params_data.h>
+#include <imagefile/system_image/visual_marker_data.h>
 #include <imagefile/system_image/voicecomment_data.h>
 
 #include "unknown_data.h"
@@ -179,6 +180,9 @@ std::unique_ptr<CSystemImagePart> MakePart(SYSIMG_PART_NAME_T slot) {
             return std::make_unique<CMeasureResult>();
         case SYSIMG_MEASURE_SETS:
             return std::make_unique<CMeasureSets>();
+        case SYSIMG_VISUAL_MARKER_DATA:
+        case SYSIMG_IR_MARKER_DATA:
+            return std::make_unique<CVisualMarkerData>();
         default:
             return std::make_unique<CUnsupportedPart>();
     }
@@ -192,6 +196,10 @@ void ApplyStandaloneMeasureSettings(const CSystemImageContainer::StandaloneConf&
     CMeasureData::SetUseEllipse(conf.useEllipse);
     CMeasureData::SetDefaultCalcMask(0xFFFF);
     CMeasureData::SetAllowedIsoTypes(0xFFFFFFFF);
+    constexpr std::uint16_t kMarkersPerKind = 4;
+    for (unsigned kind = VMARKER_SPOT; kind <= VMARKER_BOX; ++kind) {
+        CVisualMarkerData::SetMaxCount(kind, kMarkersPerKind);
+    }
 }
 
 }  // namespace sysimg
