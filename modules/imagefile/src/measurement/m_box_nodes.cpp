@@ -8,8 +8,7 @@
 #include <imagefile/system_image/sysimg_instr.h>
 #include <vexo/server_resource.h>
 
-#include "../system_image/sysimg_lock.h"
-#include "m_func_access.h"
+#include "m_shape_nodes.h"
 
 using VEXO::CResourceValue;
 using VEXO::RESULT;
@@ -19,49 +18,17 @@ namespace {
 // The box's own writes of its mask: stored without calling back into the box.
 thread_local bool tPublishing = false;
 
-void MarkUpdated(const MFuncNodeRef& ref) {
-    if (IMeasureRecord* record = ref.Record(); record != nullptr) {
-        record->MarkUpdated();
-    }
-}
+// Attribute word of the free-form command and auto-resize nodes: read and written by all, not persistent.
+constexpr unsigned kFreeFormSwitchAttr = 0x404333;
+// Attribute word of the read-only free-form state.
+constexpr unsigned kFreeFormStateAttr = 0x404111;
 
-// A box node: Read under the read lock, Write under the write lock (the record marked updated after a
-// successful write).
-class CResMBoxBase : public CResSysimgBase {
-public:
-    CResMBoxBase(const char* name, const CResourceValue& initial, unsigned attributes,
-                 const MFuncNodeRef& ref)
-        : CResSysimgBase(name, initial, attributes), mRef(ref) {}
-
-    RESULT GetImpl(CResourceValue& value) const override {
-        const MFuncAccess<CMBox> access(mRef, SysimgNodeLock::kRead);
-        return access.Result() != VEXO::RES_OK ? access.Result() : Read(*access.Func(), value);
-    }
-    RESULT SetImpl(CResourceValue& value, bool& changed) override {
-        changed = false;
-        RESULT result = VEXO::RES_OK;
-        {
-            const MFuncAccess<CMBox> access(mRef, SysimgNodeLock::kWrite);
-            result = access.Result() != VEXO::RES_OK ? access.Result() : Write(*access.Func(), value);
-        }
-        if (result == VEXO::RES_OK) {
-            MarkUpdated(mRef);
-            changed = true;
-        }
-        return result;
-    }
-
-protected:
-    virtual RESULT Read(const CMBox& box, CResourceValue& value) const = 0;
-    virtual RESULT Write(CMBox& box, const CResourceValue& value) = 0;
-
-    MFuncNodeRef mRef;
-};
+using CResMBoxBase = CResMShapeNode<CMBox>;
 
 class CResMBoxCoord final : public CResMBoxBase {
 public:
-    CResMBoxCoord(const char* name, int kind, int minimum, int maximum, const MFuncNodeRef& ref)
-        : CResMBoxBase(name, CResourceValue(minimum, minimum, maximum), kMFuncDefAttr, ref), mKind(kind) {}
+    CResMBoxCoord(const char* name, int kind, const CResourceValue& initial, const MFuncNodeRef& ref)
+        : CResMBoxBase(name, initial, ref), mKind(kind) {}
 
 private:
     RESULT Read(const CMBox& box, CResourceValue& value) const override {
@@ -72,9 +39,7 @@ private:
     RESULT Write(CMBox& box, const CResourceValue& value) override {
         int pos[4] = {CMBox::kKeep, CMBox::kKeep, CMBox::kKeep, CMBox::kKeep};
         pos[mKind] = value.GetInt();
-        const RESULT placed = box.SetPos(pos[0], pos[1], pos[2], pos[3]);
-        // Placing the box where it is already is no failure to the writer.
-        return placed == VEXO::ERR_NO_CHANGE ? VEXO::RES_OK : placed;
+        return box.SetPos(pos[0], pos[1], pos[2], pos[3]);
     }
 
     int mKind;
@@ -84,8 +49,8 @@ class CResMBoxFreeFormMask final : public CResMBoxBase {
 public:
     explicit CResMBoxFreeFormMask(const MFuncNodeRef& ref)
         : CResMBoxBase("freeFormMask",
-                       CResourceValue(nullptr, 0, CResourceValue::COPY_OWN, CResourceValue::HINT_NONE),
-                       kMFuncDefAttr, ref) {}
+                       CResourceValue(nullptr, 0, CResourceValue::COPY_OWN, CResourceValue::HINT_NONE), ref) {
+    }
 
     RESULT SetImpl(CResourceValue& value, bool& changed) override {
         if (tPublishing) {
@@ -95,19 +60,12 @@ public:
             changed = false;
             return VEXO::ERR_BAD_DATA;
         }
-        char* bytes = nullptr;
-        unsigned size = 0;
-        if (value.GetAsTransparent(&bytes, size, CResourceValue::COPY_OWN) != VEXO::RES_OK || size == 0) {
-            delete[] bytes;
+        if (value.GetSize() == 0) {
             // An empty mask is ignored.
             changed = false;
             return VEXO::RES_OK;
         }
-        mPending.assign(bytes, bytes + size);
-        delete[] bytes;
-        const RESULT result = CResMBoxBase::SetImpl(value, changed);
-        mPending.clear();
-        return result;
+        return CResMBoxBase::SetImpl(value, changed);
     }
 
 private:
@@ -121,18 +79,24 @@ private:
                                CResourceValue::HINT_NONE);
         return VEXO::RES_OK;
     }
-    RESULT Write(CMBox& box, const CResourceValue& /*value*/) override {
-        return box.SetFreeFormMask(mPending.data(), static_cast<unsigned>(mPending.size()));
+    RESULT Write(CMBox& box, const CResourceValue& value) override {
+        char* bytes = nullptr;
+        unsigned size = 0;
+        if (const RESULT got = value.GetAsTransparent(&bytes, size, CResourceValue::COPY_OWN);
+            got != VEXO::RES_OK) {
+            return got;
+        }
+        const RESULT set = box.SetFreeFormMask(reinterpret_cast<const unsigned char*>(bytes), size);
+        delete[] bytes;
+        return set;
     }
-
-    std::vector<unsigned char> mPending;
 };
 
 class CResMBoxFreeFormState final : public CResMBoxBase {
 public:
     explicit CResMBoxFreeFormState(const MFuncNodeRef& ref)
         : CResMBoxBase("freeFormState", CResourceValue(CMBox::FreeFormStateText(CMBox::FREE_FORM_INVALID)),
-                       kMFuncPlainResultAttr, ref) {}
+                       ref, kFreeFormStateAttr, MShapeMark::kNever) {}
 
 private:
     RESULT Read(const CMBox& box, CResourceValue& value) const override {
@@ -144,7 +108,7 @@ private:
 class CResMBoxFreeFormCmd final : public CResMBoxBase {
 public:
     explicit CResMBoxFreeFormCmd(const MFuncNodeRef& ref)
-        : CResMBoxBase("freeFormCmd", CResourceValue(""), kMFuncDefAttr, ref) {}
+        : CResMBoxBase("freeFormCmd", CResourceValue(""), ref, kFreeFormSwitchAttr, MShapeMark::kSuccess) {}
 
 private:
     RESULT Read(const CMBox& /*box*/, CResourceValue& value) const override { return value.Set(""); }
@@ -164,7 +128,9 @@ private:
 class CResMBoxFreeFormAutoResize final : public CResMBoxBase {
 public:
     explicit CResMBoxFreeFormAutoResize(const MFuncNodeRef& ref)
-        : CResMBoxBase("freeFormAutoResize", CResourceValue(true), kMFuncDefAttr, ref) {}
+        // The flag only steers later moves of the box: the part itself does not change.
+        : CResMBoxBase("freeFormAutoResize", CResourceValue(true), ref, kFreeFormSwitchAttr,
+                       MShapeMark::kNever) {}
 
 private:
     RESULT Read(const CMBox& box, CResourceValue& value) const override {
@@ -181,15 +147,18 @@ private:
 RESULT AddMBoxCoordNodes(VEXO::CServerResource* node, const MFuncNodeRef& ref, const VEXO::CVexoRect& valid) {
     const bool empty = valid.IsEmpty();
     const int limits[4][2] = {
-        {empty ? 0 : valid.left, empty ? 0 : valid.right},
-        {empty ? 0 : valid.top, empty ? 0 : valid.bottom},
-        {empty ? 0 : 1, empty ? 0 : valid.Width()},
-        {empty ? 0 : 1, empty ? 0 : valid.Height()},
+        {valid.left, valid.right},
+        {valid.top, valid.bottom},
+        {1, valid.Width()},
+        {1, valid.Height()},
     };
     const char* const names[4] = {"x", "y", "width", "height"};
     for (int kind = 0; kind < 4; ++kind) {
-        if (const RESULT added = VEXO::AddChild(
-                node, new CResMBoxCoord(names[kind], kind, limits[kind][0], limits[kind][1], ref));
+        // Without an image there are no limits to publish.
+        const CResourceValue initial =
+            empty ? CResourceValue(CResourceValue::RES_VAL_INT32)
+                  : CResourceValue(limits[kind][0], limits[kind][0], limits[kind][1]);
+        if (const RESULT added = VEXO::AddChild(node, new CResMBoxCoord(names[kind], kind, initial, ref));
             added != VEXO::RES_OK) {
             return added;
         }

@@ -1,16 +1,12 @@
-// The geometry nodes of circles and ellipses. Like the definition nodes they keep no pointer to their
-// function: each access looks it up by type and id, under the image's read lock for a read and its write
-// lock for a write.
+// The geometry nodes of circles and ellipses.
 #include <algorithm>
 #include <span>
 
 #include <imagefile/measurement/m_circle.h>
 #include <imagefile/measurement/m_ellipse.h>
-#include <imagefile/system_image/sysimg_instr.h>
 #include <vexo/server_resource.h>
 
-#include "../system_image/sysimg_lock.h"
-#include "m_func_access.h"
+#include "m_shape_nodes.h"
 
 using VEXO::CResourceValue;
 using VEXO::RESULT;
@@ -38,52 +34,36 @@ bool Geometry(const CMeasureFunc& func, int (&g)[4]) {
 RESULT Place(CMeasureFunc& func, Kind kind, int value) {
     int g[4] = {CMCircle::kKeep, CMCircle::kKeep, CMCircle::kKeep, CMCircle::kKeep};
     g[kind] = value;
-    RESULT placed = VEXO::ERR_UNSUPPORTED;
+    RESULT placed = VEXO::ERR_NOT_FOUND;
     if (auto* circle = dynamic_cast<CMCircle*>(&func); circle != nullptr) {
         placed = circle->SetPos(g[kX], g[kY], g[kRadius]);
     } else if (auto* ellipse = dynamic_cast<CMEllipse*>(&func); ellipse != nullptr) {
         placed = ellipse->SetPos(g[kX], g[kY], g[kRadiusX], g[kRadiusY]);
     }
-    // Placing the shape where it is already is no failure to the writer.
-    return placed == VEXO::ERR_NO_CHANGE ? VEXO::RES_OK : placed;
+    return placed;
 }
 
-class CResMCircleCoord : public CResSysimgBase {
+// Circles and ellipses share the function type; the node serves whichever the type and id find, under the
+// lock of the node's own image.
+class CResMCircleCoord final : public CResMShapeNode<CMeasureFunc> {
 public:
     CResMCircleCoord(const char* name, Kind kind, const MFuncNodeRef& ref, const CResourceValue& initial)
-        : CResSysimgBase(name, initial, kMFuncDefAttr), mKind(kind), mRef(ref) {}
+        : CResMShapeNode(name, initial, ref), mKind(kind) {}
 
-    RESULT GetImpl(CResourceValue& value) const override {
-        const MFuncAccess<> access(mRef, SysimgNodeLock::kRead);
-        if (access.Result() != VEXO::RES_OK) {
-            return access.Result();
-        }
+protected:
+    RESULT Read(const CMeasureFunc& func, CResourceValue& value) const override {
         int g[4] = {};
-        if (!Geometry(*access.Func(), g)) {
+        if (!Geometry(func, g)) {
             return VEXO::ERR_NOT_FOUND;
         }
         return value.Set(g[mKind]);
     }
-
-    RESULT SetImpl(CResourceValue& value, bool& changed) override {
-        changed = false;
-        const MFuncAccess<> access(mRef, SysimgNodeLock::kWrite);
-        if (access.Result() != VEXO::RES_OK) {
-            return access.Result();
-        }
-        if (const RESULT placed = Place(*access.Func(), mKind, value.GetInt()); placed != VEXO::RES_OK) {
-            return placed;
-        }
-        if (IMeasureRecord* record = mRef.Record(); record != nullptr) {
-            record->MarkUpdated();
-        }
-        changed = true;
-        return VEXO::RES_OK;
+    RESULT Write(CMeasureFunc& func, const CResourceValue& value) override {
+        return Place(func, mKind, value.GetInt());
     }
 
 private:
     Kind mKind;
-    MFuncNodeRef mRef;
 };
 
 }  // namespace

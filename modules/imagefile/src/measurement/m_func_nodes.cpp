@@ -1,6 +1,8 @@
 #include <imagefile/measurement/m_func_nodes.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 
 #include "../system_image/sysimg_lock.h"
 #include "m_func_access.h"
+#include "m_shape_nodes.h"
 
 using VEXO::CResourceValue;
 using VEXO::RESULT;
@@ -108,9 +111,11 @@ RESULT SetUnlisted(CResourceValue& value, T content) {
 struct WriteContext {
     const MFuncNodeRef& ref;
     IMeasureRecord* record;
-    // The reference function a write displaced: its "isReference" node is told afterwards.
-    MFUNC_TYPE_T displacedType = MFUNC_NONE;
-    unsigned displacedId = 0;
+    // The node of the reference function a write displaced, held open: its "isReference" node is told once
+    // the image lock is gone.
+    VEXO::CServerResource* displaced = nullptr;
+    // The write asked for what the function holds already: nobody is told.
+    bool unchanged = false;
 };
 
 using Getter = RESULT (*)(const MFuncNodeRef& ref, const CMeasureFunc& func, CResourceValue& value);
@@ -126,31 +131,39 @@ void ClearDelta(IMeasureRecord* record) {
     }
 }
 
-RESULT SetSpotCoord(CMeasureFunc& func, int x, int y) {
-    auto* spot = dynamic_cast<CMSpot*>(&func);
-    if (spot == nullptr) {
-        return VEXO::ERR_UNSUPPORTED;
-    }
-    const RESULT placed = spot->SetPos(x, y);
-    // Placing a spot where it is already is no failure to the writer.
-    return placed == VEXO::ERR_NO_CHANGE ? VEXO::RES_OK : placed;
-}
-
-RESULT GetSpotCoord(const CMeasureFunc& func, CResourceValue& value, bool wantX) {
-    const auto* spot = dynamic_cast<const CMSpot*>(&func);
-    if (spot == nullptr) {
-        return VEXO::ERR_UNSUPPORTED;
-    }
-    int x = 0;
-    int y = 0;
-    spot->GetPos(x, y);
-    return value.Set(wantX ? x : y);
-}
-
+// The local parameters are single precision: a value that is no number or beyond that range is refused.
 RESULT SetFloat(bool (CMeasureFunc::*set)(float), CMeasureFunc& func, const CResourceValue& value) {
-    // A value the function refuses leaves it as it is; the write still succeeds.
-    (func.*set)(static_cast<float>(value.GetDouble()));
+    const double v = value.GetDouble();
+    if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) {
+        return VEXO::ERR_OUT_OF_RANGE;
+    }
+    (func.*set)(static_cast<float>(v));
     return VEXO::RES_OK;
+}
+
+RESULT SetEmissivity(CMeasureFunc& func, const CResourceValue& value) {
+    const double v = value.GetDouble();
+    // The function would keep its emissivity silently: the writer learns why.
+    if (!(v >= 0.0 && v <= 1.0)) {
+        return VEXO::ERR_OUT_OF_RANGE;
+    }
+    return SetFloat(&CMeasureFunc::SetLocalEmissivity, func, value);
+}
+
+// Opens the node of the record's reference function when it is another function than func.
+VEXO::CServerResource* OpenOtherReference(const IMeasureRecord& record, const CMeasureFunc& func) {
+    MFUNC_TYPE_T type = MFUNC_NONE;
+    unsigned id = 0;
+    record.GetReferenceFunc(type, id);
+    if (type == MFUNC_NONE || (type == func.GetFuncType() && id == func.Id())) {
+        return nullptr;
+    }
+    const CMeasureFunc* other = record.GetMFunc(type, id);
+    VEXO::CServerResource* node = other != nullptr ? other->GetNode() : nullptr;
+    if (node != nullptr) {
+        node->Open();
+    }
+    return node;
 }
 
 RESULT SetIsReference(WriteContext& context, CMeasureFunc& func, const CResourceValue& value) {
@@ -159,12 +172,12 @@ RESULT SetIsReference(WriteContext& context, CMeasureFunc& func, const CResource
     }
     const bool was = func.IsReference();
     if (value.GetBool()) {
-        if (!was) {
-            context.record->GetReferenceFunc(context.displacedType, context.displacedId);
-        }
+        VEXO::CServerResource* displaced = OpenOtherReference(*context.record, func);
         if (const RESULT set = func.SetReference(true); set != VEXO::RES_OK) {
+            VEXO::CloseServerResource(displaced);
             return set;
         }
+        context.displaced = displaced;
         ClearDelta(context.record);
     } else if (was) {
         context.record->SetReferenceFunc(MFUNC_NONE, 0);
@@ -176,6 +189,7 @@ RESULT SetIsReference(WriteContext& context, CMeasureFunc& func, const CResource
 RESULT SetActive(WriteContext& context, CMeasureFunc& func, const CResourceValue& value) {
     const bool active = value.GetBool();
     if (active == func.IsActive()) {
+        context.unchanged = true;
         return VEXO::RES_OK;
     }
     func.SetActive(active, ImageOf(context.ref));
@@ -228,16 +242,6 @@ struct DefNode {
 
 // Every definition node a function may publish; a shape picks its own by name.
 const DefNode kDefNodes[] = {
-    {"x", CResourceValue::RES_VAL_INT32, CResourceValue::HINT_NONE,
-     [](const MFuncNodeRef&, const CMeasureFunc& f, CResourceValue& v) { return GetSpotCoord(f, v, true); },
-     [](WriteContext&, CMeasureFunc& f, const CResourceValue& v) {
-         return SetSpotCoord(f, v.GetInt(), CMSpot::kKeep);
-     }},
-    {"y", CResourceValue::RES_VAL_INT32, CResourceValue::HINT_NONE,
-     [](const MFuncNodeRef&, const CMeasureFunc& f, CResourceValue& v) { return GetSpotCoord(f, v, false); },
-     [](WriteContext&, CMeasureFunc& f, const CResourceValue& v) {
-         return SetSpotCoord(f, CMSpot::kKeep, v.GetInt());
-     }},
     {"active", CResourceValue::RES_VAL_BOOL, CResourceValue::HINT_NONE,
      [](const MFuncNodeRef&, const CMeasureFunc& f, CResourceValue& v) { return v.Set(f.IsActive()); },
      SetActive},
@@ -250,9 +254,7 @@ const DefNode kDefNodes[] = {
      [](const MFuncNodeRef&, const CMeasureFunc& f, CResourceValue& v) {
          return v.Set(static_cast<double>(f.GetLocalEmissivity()));
      },
-     [](WriteContext&, CMeasureFunc& f, const CResourceValue& v) {
-         return SetFloat(&CMeasureFunc::SetLocalEmissivity, f, v);
-     }},
+     [](WriteContext&, CMeasureFunc& f, const CResourceValue& v) { return SetEmissivity(f, v); }},
     {"objectDistance", CResourceValue::RES_VAL_DOUBLE, CResourceValue::HINT_NONE,
      [](const MFuncNodeRef&, const CMeasureFunc& f, CResourceValue& v) {
          return v.Set(static_cast<double>(f.GetLocalDistance()));
@@ -305,6 +307,9 @@ const DefNode kDefNodes[] = {
          return v.Set(temp.Value(VEXO::CTemperature::TEMP_UNIT_KELVIN));
      },
      [](WriteContext&, CMeasureFunc& f, const CResourceValue& v) {
+         if (!std::isfinite(v.GetDouble())) {
+             return VEXO::ERR_OUT_OF_RANGE;
+         }
          return f.SetReferenceTemp(VEXO::CTemperature(v.GetDouble()));
      }},
     {"usesGrid", CResourceValue::RES_VAL_BOOL, CResourceValue::HINT_NONE,
@@ -336,29 +341,29 @@ public:
             if (const RESULT set = mDef.set(context, *access.Func(), value); set != VEXO::RES_OK) {
                 return set;
             }
+            if (context.unchanged) {
+                return VEXO::RES_OK;
+            }
             if (context.record != nullptr) {
                 context.record->MarkUpdated();
             }
         }
         changed = true;
-        TellDisplaced(context);
+        TellDisplaced(context.displaced);
         return VEXO::RES_OK;
     }
 
 private:
     // The former reference function's subscribers learn through its own node that it is none any more.
-    static void TellDisplaced(const WriteContext& context) {
-        if (context.displacedType == MFUNC_NONE || context.record == nullptr) {
-            return;
-        }
-        CMeasureFunc* displaced = context.record->GetMFunc(context.displacedType, context.displacedId);
-        if (displaced == nullptr || displaced->GetNode() == nullptr) {
+    static void TellDisplaced(VEXO::CServerResource* displaced) {
+        if (displaced == nullptr) {
             return;
         }
         VEXO::OpenedNode node;
-        if (displaced->GetNode()->OpenChild(VEXO::CResourcePath("isReference"), node.out()) == VEXO::RES_OK) {
+        if (displaced->OpenChild(VEXO::CResourcePath("isReference"), node.out()) == VEXO::RES_OK) {
             node->Set(CResourceValue(false));
         }
+        displaced->Close();
     }
 
     const DefNode& mDef;
@@ -409,7 +414,7 @@ RESULT ReadBlock(const VEXO::CServerResource& self, const char* path, std::vecto
     return VEXO::RES_OK;
 }
 
-// The "finalCalc" step with the function already looked up under the read lock.
+// The "finalCalc" step with the function already looked up under the write lock.
 RESULT FinalCalcStep(const MFuncNodeRef& ref, const MFuncAccess<>& access) {
     CBasicImageData* image =
         ref.container != nullptr ? ref.container->GetBasicImageData(ref.imageType) : nullptr;
@@ -424,8 +429,10 @@ RESULT FinalCalcStep(const MFuncNodeRef& ref, const MFuncAccess<>& access) {
     return access.Func()->FinalCalc(image->GetMeasureConv(), list);
 }
 
-// "preCalc", "finalCalc", "commitResult": one evaluation step of the function. They read the image only,
-// and the image's sweep of changed nodes never reports them.
+// "preCalc", "finalCalc", "commitResult": one evaluation step of the function. Each step changes the
+// function's statistics and results, so it runs under the image's write lock (two writers of triggers, or a
+// trigger and the recalculation, never evaluate one function at once). The image's sweep of changed nodes
+// never reports them.
 class CResMFuncControl : public CResSysimgBase {
 public:
     enum Step { kPreCalc, kFinalCalc, kCommitResult };
@@ -455,7 +462,7 @@ private:
         if (const RESULT read = ReadBlock(*this, path, pixels, bytes); read != VEXO::RES_OK) {
             return read;
         }
-        const MFuncAccess<> access(mRef, SysimgNodeLock::kRead);
+        const MFuncAccess<> access(mRef, SysimgNodeLock::kWrite);
         CBasicImageData* image =
             mRef.container != nullptr ? mRef.container->GetBasicImageData(mRef.imageType) : nullptr;
         IMeasureRecord* record = mRef.Record();
@@ -476,7 +483,7 @@ private:
     }
 
     RESULT RunStep(const CResourceValue& value) {
-        const MFuncAccess<> access(mRef, SysimgNodeLock::kRead);
+        const MFuncAccess<> access(mRef, SysimgNodeLock::kWrite);
         if (mStep == kCommitResult) {
             if (access.Result() != VEXO::RES_OK || !access.Func()->IsActive()) {
                 return access.Result() != VEXO::RES_OK ? access.Result() : VEXO::ERR_NOT_FOUND;
@@ -501,12 +508,15 @@ public:
     RESULT GetImpl(CResourceValue& value) const override {
         const MFuncAccess<> access(mRef, SysimgNodeLock::kRead);
         if (mKind == kDelta) {
+            // The delta is the record's: no function is needed, but a record is.
             const IMeasureRecord* record = mRef.Record();
-            const double delta =
-                record != nullptr
-                    ? record->GetReferenceTempDelta().Value(VEXO::CTemperature::TEMP_UNIT_KELVIN)
-                    : 0.0;
-            return value.Set(delta);
+            if (record == nullptr) {
+                return VEXO::ERR_NOT_FOUND;
+            }
+            if (access.Result() != VEXO::RES_OK && access.Result() != VEXO::ERR_NOT_FOUND) {
+                return access.Result();
+            }
+            return value.Set(record->GetReferenceTempDelta().Value(VEXO::CTemperature::TEMP_UNIT_KELVIN));
         }
         if (access.Result() != VEXO::RES_OK) {
             return access.Result();
@@ -532,15 +542,22 @@ RESULT AddMFuncDefNodes(VEXO::CServerResource* node, const MFuncNodeRef& ref, co
                         unsigned count, int limitX, int limitY, int calcMaskLimit) {
     const int maskLimit = calcMaskLimit >= 0 ? calcMaskLimit : TypeCalcMaskLimit(ref.type);
     for (unsigned i = 0; i < count; ++i) {
+        // A spot's coordinates are its own geometry nodes.
+        if (const bool x = std::strcmp(names[i], "x") == 0; x || std::strcmp(names[i], "y") == 0) {
+            if (const RESULT added = VEXO::AddChild(
+                    node,
+                    MakeMSpotCoordNode(x ? 0 : 1, limitX > 0 || limitY > 0, 0, x ? limitX : limitY, ref));
+                added != VEXO::RES_OK) {
+                return added;
+            }
+            continue;
+        }
         for (const DefNode& def : kDefNodes) {
             if (std::strcmp(def.name, names[i]) != 0) {
                 continue;
             }
             CResourceValue initial(def.type);
-            if (def.type == CResourceValue::RES_VAL_INT32 && (limitX > 0 || limitY > 0) &&
-                (def.name[0] == 'x' || def.name[0] == 'y')) {
-                initial = CResourceValue(0, 0, def.name[0] == 'x' ? limitX : limitY);
-            } else if (std::strcmp(def.name, "calcMask") == 0 && maskLimit >= 0) {
+            if (std::strcmp(def.name, "calcMask") == 0 && maskLimit >= 0) {
                 initial = CResourceValue(maskLimit, 0, maskLimit, def.hint);
             } else if (const char* const* choices = ChoicesOf(ref.type, def.name); choices != nullptr) {
                 initial = CResourceValue(choices[0], choices, def.hint, true);
@@ -586,7 +603,7 @@ RESULT AddMFuncControlNode(VEXO::CServerResource* node, const MFuncNodeRef& ref,
 }
 
 RESULT RunMFuncFinalCalc(const MFuncNodeRef& ref) {
-    const MFuncAccess<> access(ref, SysimgNodeLock::kRead);
+    const MFuncAccess<> access(ref, SysimgNodeLock::kWrite);
     return FinalCalcStep(ref, access);
 }
 

@@ -16,10 +16,7 @@ public:
     enum Kind { kX1, kY1, kX2, kY2, kCurPos, kLinePos };
 
     CResMLineCoord(const char* name, Kind kind, int minimum, int maximum, const MFuncNodeRef& ref)
-        : CResMShapeNode(name, CResourceValue(0, minimum, maximum), ref),
-          mKind(kind),
-          mMin(minimum),
-          mMax(maximum) {}
+        : CResMShapeNode(name, CResourceValue(minimum, minimum, maximum), ref), mKind(kind) {}
 
 protected:
     RESULT Read(const CMLine& line, CResourceValue& value) const override {
@@ -38,9 +35,6 @@ protected:
 
     RESULT Write(CMLine& line, const CResourceValue& value) override {
         const int v = value.GetInt();
-        if (v < mMin || v > mMax) {
-            return VEXO::ERR_OUT_OF_RANGE;
-        }
         constexpr int K = CMLine::kKeep;
         switch (mKind) {
             case kX1:
@@ -61,13 +55,11 @@ protected:
                 return pos[0] == pos[2] ? line.SetPos(v, K, v, K, K) : line.SetPos(K, v, K, v, K);
             }
         }
-        return VEXO::ERR_UNSUPPORTED;
+        return VEXO::ERR_BAD_DATA;
     }
 
 private:
     Kind mKind;
-    int mMin;
-    int mMax;
 };
 
 }  // namespace

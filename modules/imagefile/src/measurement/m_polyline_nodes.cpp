@@ -23,8 +23,8 @@ protected:
         return value.Set(static_cast<int>(poly.GetCurPos()));
     }
     RESULT Write(CMPolyLine& poly, const CResourceValue& value) override {
-        const int cursor = value.GetInt();
-        return cursor < 0 ? VEXO::ERR_OUT_OF_RANGE : poly.SetCurPos(static_cast<unsigned>(cursor));
+        // The node's limits keep the cursor at 0 or above.
+        return poly.SetCurPos(static_cast<unsigned>(value.GetInt()));
     }
 };
 
@@ -45,12 +45,18 @@ protected:
     RESULT Write(CMPolyLine& poly, const CResourceValue& value) override {
         char* bytes = nullptr;
         unsigned size = 0;
-        if (value.GetAsTransparent(&bytes, size, CResourceValue::COPY_OWN) != VEXO::RES_OK) {
+        if (const RESULT got = value.GetAsTransparent(&bytes, size, CResourceValue::COPY_OWN);
+            got != VEXO::RES_OK) {
+            return got;
+        }
+        // Only whole points: a cut one would be read from bytes that were never written.
+        if (size % sizeof(MF_POLYPT_FUNC_DEF_DATA_T) != 0) {
+            delete[] bytes;
             return VEXO::ERR_BAD_DATA;
         }
         std::vector<MF_POLYPT_FUNC_DEF_DATA_T> points(size / sizeof(MF_POLYPT_FUNC_DEF_DATA_T));
         if (!points.empty()) {
-            std::memcpy(points.data(), bytes, points.size() * sizeof(MF_POLYPT_FUNC_DEF_DATA_T));
+            std::memcpy(points.data(), bytes, size);
         }
         delete[] bytes;
         return poly.SetPointsData(points.data(), static_cast<unsigned>(points.size()));

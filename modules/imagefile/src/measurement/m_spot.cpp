@@ -15,6 +15,7 @@
 
 #include "m_held_nodes.h"
 #include "m_mirror.h"
+#include "m_shape_nodes.h"
 
 using VEXO::CResourceValue;
 using VEXO::CVexoRect;
@@ -22,9 +23,9 @@ using VEXO::RESULT;
 
 namespace {
 
-const char* const kDefNodeNames[] = {
-    "x",       "y",        "active", "rawActive",   "emissivity",    "objectDistance", "ambTemp",
-    "parMask", "calcMask", "label",  "isReference", "referenceType", "referenceTemp"};
+const char* const kDefNodeNames[] = {"active",      "rawActive",     "emissivity",   "objectDistance",
+                                     "ambTemp",     "parMask",       "calcMask",     "label",
+                                     "isReference", "referenceType", "referenceTemp"};
 
 bool FitsInt16(double v) {
     return v >= std::numeric_limits<std::int16_t>::min() && v <= std::numeric_limits<std::int16_t>::max();
@@ -46,7 +47,8 @@ CMSpot::CMSpot(VEXO::CServerResource* parent, CSystemImageContainer* container, 
     if (node != nullptr) {
         const MFuncNodeRef ref{MFUNC_SPOT, id, record, container, imageType};
         const CVexoRect valid = ValidArea(image);
-        AddMFuncDefNodes(node, ref, kDefNodeNames, std::size(kDefNodeNames), valid.right, valid.bottom);
+        AddMSpotCoordNodes(node, ref, valid);
+        AddMFuncDefNodes(node, ref, kDefNodeNames, std::size(kDefNodeNames));
         if (!IsEmbedded()) {
             AddMFuncControlNodes(node, ref);
             AddNodes(node);

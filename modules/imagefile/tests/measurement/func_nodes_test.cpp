@@ -106,10 +106,10 @@ TEST_F(FuncNodeTest, RefusalsLeaveTheFunctionUnchanged) {
         {"parMask", CResourceValue(0x400), VEXO::ERR_BAD_DATA},
         {"referenceType", CResourceValue("max"), VEXO::ERR_BAD_DATA},
         {"x", CResourceValue(kWidth), VEXO::ERR_OUT_OF_RANGE},
+        {"emissivity", CResourceValue(1.5), VEXO::ERR_OUT_OF_RANGE},
         // Unchanged or ignored values are no failure.
         {"x", CResourceValue(3), VEXO::RES_OK},
         {"prioRes", CResourceValue("max"), VEXO::RES_OK},
-        {"emissivity", CResourceValue(1.5), VEXO::RES_OK},
     };
     const MFRidEnum prio = spot.GetPrioFunc();
     for (const Case& c : cases) {
