@@ -27,19 +27,23 @@ namespace {
 constexpr std::uint16_t kWidth = 32;
 constexpr std::uint16_t kHeight = 24;
 
-// The image whose measurement part reads one input, made afresh for every input: the part keeps more than
-// SetInvalid clears (the grid, for one), so a kept image would make a finding depend on the inputs before it.
+// The image whose measurement part reads one input. The process-wide settings (counts, options) are set
+// once, when the image is made; the fuzz target reuses one image and brings its part back to the snapshot
+// taken after Init before every input, so each input starts from the same part as if made afresh.
 struct Image {
     VEXO::CServerResourceTree tree;
     CSystemImageContainer images{&tree};
     CMeasureData* part = nullptr;
+    // Declared after the image: its copies hold references on the image's nodes.
+    CMeasureData::Snapshot fresh;
 
     Image() {
         std::vector<std::uint16_t> signals(kWidth * kHeight);
         for (std::size_t i = 0; i < signals.size(); ++i) {
             signals[i] = static_cast<std::uint16_t>(8000 + 11 * i);
         }
-        // Two functions of every type; the counts are process-wide, so they start from the defaults.
+        // The counts are process-wide and only grow: they start from the defaults (the stand-alone set-up
+        // raises them).
         CMeasureData::ResetProcessSettings();
         for (unsigned type = MFUNC_SPOT; type < CMeasureData::kTypeCount; ++type) {
             CMeasureData::SetMFuncCount(static_cast<MFUNC_TYPE_T>(type), 2);
@@ -47,19 +51,15 @@ struct Image {
         Check(RecallImage(images, kWidth, kHeight, signals) == VEXO::RES_OK);
         part = images.GetCurrentSysimg()->GetMeasureData();
         Check(part != nullptr);
+        Check(part->TakeSnapshot(fresh) == VEXO::RES_OK);
     }
+
+    void Reset() { Check(part->RestoreSnapshot(fresh) == VEXO::RES_OK); }
 };
 
-std::vector<char> Write(CMeasureData& part) {
-    VEXO::CResourceValue value(VEXO::CResourceValue::RES_VAL_TRANSPARENT);
-    if (part.ExtractDataBlock(value, 0u, EXTRACT_STATE_T{0}) != VEXO::RES_OK) {
-        return {};
-    }
-    char* bytes = nullptr;
-    unsigned size = 0;
-    unsigned version = 0;
-    Check(value.GetTransparent(&bytes, size, version, VEXO::CResourceValue::COPY_REFERENCE) == VEXO::RES_OK);
-    return std::vector<char>(bytes, bytes + size);
+Image& TheImage() {
+    static Image image;
+    return image;
 }
 
 VEXO::RESULT Read(CMeasureData& part, const char* bytes, std::size_t size, unsigned version) {
@@ -125,6 +125,18 @@ void SwapSpotRecord(std::vector<char>& record) {
 
 }  // namespace
 
+std::vector<char> WriteRecord(CMeasureData& part) {
+    VEXO::CResourceValue value(VEXO::CResourceValue::RES_VAL_TRANSPARENT);
+    if (part.ExtractDataBlock(value, 0u, EXTRACT_STATE_T{0}) != VEXO::RES_OK) {
+        return {};
+    }
+    char* bytes = nullptr;
+    unsigned size = 0;
+    unsigned version = 0;
+    Check(value.GetTransparent(&bytes, size, version, VEXO::CResourceValue::COPY_REFERENCE) == VEXO::RES_OK);
+    return std::vector<char>(bytes, bytes + size);
+}
+
 std::vector<char> SampleRecordInput(SampleRecord sample, std::uint16_t version, bool swapped) {
     Image image;
     CMeasureData& part = *image.part;
@@ -138,7 +150,7 @@ std::vector<char> SampleRecordInput(SampleRecord sample, std::uint16_t version, 
         spot->SetLabel(L"\u00e9t\u00e9");
         spot->SetLocalEmissivity(0.5f);
     }
-    std::vector<char> record = Write(part);
+    std::vector<char> record = WriteRecord(part);
     if (swapped && sample == kSampleSpot) {
         SwapSpotRecord(record);
     }
@@ -151,18 +163,19 @@ int FuzzMeasureRecordRead(const std::uint8_t* data, std::size_t size) {
     if (size < 2) {
         return 0;
     }
-    Image image;
+    Image& image = TheImage();
+    image.Reset();
     CMeasureData& part = *image.part;
     const unsigned version = data[0] | (data[1] << 8);
     if (Read(part, reinterpret_cast<const char*>(data + 2), size - 2, version) != VEXO::RES_OK) {
         return 0;
     }
-    const std::vector<char> second = Write(part);
+    const std::vector<char> second = WriteRecord(part);
     if (second.empty()) {
         return 0;
     }
     Check(Read(part, second.data(), second.size(), records::kMeasureRecordVersion) == VEXO::RES_OK);
-    Check(Write(part) == second);
+    Check(WriteRecord(part) == second);
     return 0;
 }
 

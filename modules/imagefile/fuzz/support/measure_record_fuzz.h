@@ -1,13 +1,16 @@
 #pragma once
 // Fuzzing entry for the measurement record: the input is a 16-bit version (little-endian) and the bytes of a
-// record, in either byte order, read into the measurement part of a small image made afresh for each input
-// (every function type, as the stand-alone set-up makes them), so every input is reproducible alone. A
+// record, in either byte order, read into the measurement part of a small image (every function type, as
+// the stand-alone set-up makes them), made once and brought back to its state after Init before each input,
+// so every input is reproducible alone. A
 // record the part accepts is written back, read again and written once more: the entry aborts when the part
 // refuses its own record or the two writes differ. Returns 0 always, as libFuzzer expects.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+class CMeasureData;
 
 namespace measure_fuzz {
 
@@ -21,6 +24,9 @@ enum SampleRecord {
 
 // The input for a sample record: version, then the record (in the other byte order with swapped).
 std::vector<char> SampleRecordInput(SampleRecord sample, std::uint16_t version, bool swapped);
+
+// The part's record as ExtractDataBlock writes it; empty when it writes none.
+std::vector<char> WriteRecord(CMeasureData& part);
 
 int FuzzMeasureRecordRead(const std::uint8_t* data, std::size_t size);
 

@@ -1,6 +1,7 @@
 // The measurement data part's whole-image operations: the functions follow a crop, rotation, flip or
 // rescale of the image (each shape checks its new geometry as its SetPos does), the isotherms' latched
-// limits follow the latch mode, and Push and Pop keep and bring back a copy of the functions.
+// limits follow the latch mode, and Push and Pop keep and bring back a copy of the functions; a snapshot
+// keeps the whole content to come back to any number of times.
 
 #include <imagefile/measurement/measure_data.h>
 
@@ -176,5 +177,42 @@ RESULT CMeasureData::Pop() {
     }
     VEXO::SysLogExt::ResultF(result, 4, "< %s[%p](): 0x%X", "virtual ULONG CMeasureData::Pop()",
                              static_cast<void*>(this), result);
+    return result;
+}
+
+RESULT CMeasureData::TakeSnapshot(Snapshot& snapshot) const {
+    if (mFuncs == nullptr) {
+        return VEXO::ERR_UNINITIALIZED;
+    }
+    const RESULT result = snapshot.funcs.SyncActive(mFuncs.get());
+    snapshot.minMeasRadius = mMinMeasRadius;
+    snapshot.refType = mRefType;
+    snapshot.refId = mRefId;
+    snapshot.refDelta = mRefDelta;
+    snapshot.framebuf = mFramebuf;
+    snapshot.gridCols = mGridCols;
+    snapshot.gridRows = mGridRows;
+    snapshot.gridMask = mGridMask;
+    snapshot.gridValid = mGridValid;
+    snapshot.gridMap = mGridMap;
+    return result;
+}
+
+RESULT CMeasureData::RestoreSnapshot(const Snapshot& snapshot) {
+    if (mFuncs == nullptr) {
+        return VEXO::ERR_UNINITIALIZED;
+    }
+    const RESULT result = mFuncs->SyncActive(&snapshot.funcs);
+    mMinMeasRadius = snapshot.minMeasRadius;
+    mRefType = snapshot.refType;
+    mRefId = snapshot.refId;
+    mRefDelta = snapshot.refDelta;
+    mFramebuf = snapshot.framebuf;
+    mGridCols = snapshot.gridCols;
+    mGridRows = snapshot.gridRows;
+    mGridMask = snapshot.gridMask;
+    mGridValid = snapshot.gridValid;
+    mGridMap = snapshot.gridMap;
+    Updated(nullptr);
     return result;
 }

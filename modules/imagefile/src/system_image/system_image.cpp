@@ -312,6 +312,7 @@ RESULT CSystemImage::InsertBuffer(VEXO::CImageBuffer& buffer, bool remove) {
         if (mPartTable[slot].insertResult != VEXO::RES_OK) {
             continue;
         }
+        DropKeptRecord(tag);
         if (remove) {
             buffer.RemovePart(static_cast<QVZ_TAG_MAIN_T>(tag), true);
         } else {
@@ -357,6 +358,14 @@ void CSystemImage::KeepUnclaimedRecords(VEXO::CImageBuffer& buffer, const std::v
         if (!taken) {
             unknown->Keep(tag, buffer.GetPartSubtag(index), *value);
         }
+    }
+}
+
+// A part that took or wrote its tag's record replaces a copy of that tag kept earlier (one its part refused).
+void CSystemImage::DropKeptRecord(std::uint32_t tag) {
+    if (CUnknownData* unknown = GetUnknownData();
+        unknown != nullptr && unknown->IsInitialized() && tag != 0) {
+        unknown->Drop(tag);
     }
 }
 
@@ -430,6 +439,7 @@ RESULT CSystemImage::ExtractToBuffer(VEXO::CImageBuffer& buffer, unsigned mask, 
             continue;
         }
         AddExtracted(buffer, static_cast<QVZ_TAG_MAIN_T>(mPartTable[slot].tag), value, bytes, size);
+        DropKeptRecord(mPartTable[slot].tag);
     }
     // The kept records of unknown tags follow, unchanged.
     CUnknownData* unknown = GetUnknownData();

@@ -102,6 +102,19 @@ RESULT CUnknownData::ExtractDataBlock(unsigned index, VEXO::CResourceValue& valu
     return VEXO::RES_OK;
 }
 
+bool CUnknownData::Drop(std::uint32_t tag) {
+    bool dropped = false;
+    for (unsigned index = mKept.GetNumParts(); index-- > 0;) {
+        if (mKept.GetPartType(index) == VEXO::CImageBuffer::PART_QVZ_TAG && mKept.GetPartTag(index) == tag) {
+            dropped = mKept.RemovePart(index, true) == VEXO::RES_OK || dropped;
+        }
+    }
+    if (dropped) {
+        Updated(nullptr);
+    }
+    return dropped;
+}
+
 bool CUnknownData::MatchKept(std::uint32_t tag, std::uint16_t subTag, const VEXO::CResourceValue& value,
                              std::vector<bool>& matched) const {
     char* bytes = nullptr;

@@ -36,6 +36,9 @@ public:
                                   std::uint16_t& subTag);
     // Keeps a copy of a record the image's insertion found no part for; needs no push.
     VEXO::RESULT Keep(std::uint32_t tag, std::uint16_t subTag, const VEXO::CResourceValue& value);
+    // Drops every kept record of the tag: a part of the image now holds that tag's record, and a file must
+    // not carry two of them. True when one was dropped.
+    bool Drop(std::uint32_t tag);
     // True when an equal record (tag, sub tag, revision, bytes) is kept that matched[] does not mark yet;
     // marks it.
     bool MatchKept(std::uint32_t tag, std::uint16_t subTag, const VEXO::CResourceValue& value,

@@ -102,17 +102,24 @@ TEST(UnknownData, InsertBufferKeepsUnclaimedRecordsAndExtractAppendsThem) {
 
     VEXO::CImageBuffer out;
     ASSERT_EQ(s.image->ExtractToBuffer(out, EXTRACT_RADIOMETRIC, 0), VEXO::RES_OK);
-    // The parts' records first in slot order, then the kept records as they came.
+    // The parts' records first in slot order, then the kept records as they came. The palette part writes
+    // a record of its own: its kept copy is dropped, a file holds one record of a tag.
     const unsigned n = out.GetNumParts();
     ASSERT_GE(n, 4u);
     EXPECT_EQ(out.GetPartTag(0), 32u);
-    const std::uint32_t kept[] = {99, 34, 1};
-    for (unsigned i = 0; i < 3; ++i) {
-        EXPECT_EQ(out.GetPartTag(n - 3 + i), kept[i]);
+    const std::uint32_t kept[] = {99, 1};
+    for (unsigned i = 0; i < 2; ++i) {
+        EXPECT_EQ(out.GetPartTag(n - 2 + i), kept[i]);
     }
-    EXPECT_EQ(out.GetPartSubtag(n - 3), 3);
+    unsigned palettes = 0;
+    for (unsigned i = 0; i < n; ++i) {
+        palettes += out.GetPartTag(i) == 34 ? 1 : 0;
+    }
+    EXPECT_EQ(palettes, 1u);
+    EXPECT_EQ(s.unknown->GetBuffer().GetNumParts(), 2u);
+    EXPECT_EQ(out.GetPartSubtag(n - 2), 3);
     VEXO::CResourceValue* first = nullptr;
-    ASSERT_EQ(out.GetPartValue(n - 3, first), VEXO::RES_OK);
+    ASSERT_EQ(out.GetPartValue(n - 2, first), VEXO::RES_OK);
     EXPECT_EQ(first->GetRevision(), 7u);
     EXPECT_EQ(BytesOf(*first), Bytes(20, 'u'));
 

@@ -103,6 +103,27 @@ public:
     // The grid of the copy of this part's node at prefix + its path; missing nodes are skipped.
     VEXO::RESULT SyncContent(const VEXO::CResourcePath& prefix);
 
+    // The part's content (its functions, reference, smallest radius, frame and grid), to come back to: a
+    // caller that reuses one image for many inputs starts each from the same part. The functions' copies keep
+    // open references on their nodes, so a snapshot goes before its part.
+    struct Snapshot {
+        CMarkerBaseList funcs;
+        std::uint16_t minMeasRadius = 0;
+        MFUNC_TYPE_T refType = MFUNC_NONE;
+        unsigned refId = 0;
+        VEXO::CTemperature refDelta{0.0};
+        VEXO::CVexoRect framebuf;
+        std::uint16_t gridCols = 0;
+        std::uint16_t gridRows = 0;
+        std::vector<std::uint8_t> gridMask;
+        bool gridValid = false;
+        std::vector<std::uint8_t> gridMap;
+    };
+    VEXO::RESULT TakeSnapshot(Snapshot& snapshot) const;
+    // Every function takes its snapshot's content in place (its object and nodes stay); ERR_UNINITIALIZED
+    // before Init.
+    VEXO::RESULT RestoreSnapshot(const Snapshot& snapshot);
+
     // IMeasureRecord.
     void GetReferenceFunc(MFUNC_TYPE_T& type, unsigned& id) const override;
     VEXO::RESULT SetReferenceFunc(MFUNC_TYPE_T type, unsigned id) override;

@@ -157,6 +157,7 @@ private:
     // visibility for mask 0); else null.
     CSystemImagePart* PartFor(int slot, unsigned mask) const;
     void KeepUnclaimedRecords(VEXO::CImageBuffer& buffer, const std::vector<const void*>& claimed);
+    void DropKeptRecord(std::uint32_t tag);
 
     struct PartEntry {
         std::uint32_t tag = 0;
