@@ -67,7 +67,8 @@ void BM_SumOfTwoFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_SumOfTwoFrames)->Arg(0)->Arg(1)->UseManualTime();
 
-// In place: nothing is allocated on either side. u16c1 products go through doubles to saturate.
+// In place: nothing is allocated on either side. u16c1 products saturate in the operators' own loop, which
+// the compiler vectorises for the baseline instruction set; OpenCV picks AVX2 at run time where it exists.
 void BM_ProductInPlace(benchmark::State& state) {
     CPUBuffer a = frame(pixelTypeOf(state), 0);
     const CPUBuffer b = frame(pixelTypeOf(state), 1);

@@ -1,6 +1,5 @@
 #include <filter_chain/cpu_buffer_operators.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -200,16 +199,26 @@ void subtract(const cv::Mat& x, const cv::Mat& y, cv::Mat& result) {
     }
 }
 
-// 16-bit products are exact in 32 bits, so they saturate by one comparison per element, row by row.
+// 16-bit products are exact in 32 bits: the low half is the result unless the high half is non-zero, which
+// saturates it to 65535. The high half's sign after or-ing its negation spreads into that all-ones mask, so
+// every step is a 16-bit lane operation (no branch, no min, no test the compilers turn into an overflow
+// check they cannot vectorise). The result is x or y itself (in place) or apart from both, never shifted
+// against them, so the lanes of one step never overlap.
 void multiplyUnsigned16(const cv::Mat& x, const cv::Mat& y, cv::Mat& result) {
+    const auto saturatedProduct = [](std::uint16_t a, std::uint16_t b) {
+        const auto high = static_cast<std::uint16_t>((std::uint32_t{a} * b) >> 16);
+        const auto low = static_cast<std::uint16_t>(std::uint32_t{a} * b);
+        const auto nonZero = static_cast<std::int16_t>(high | static_cast<std::uint16_t>(0 - high));
+        return static_cast<std::uint16_t>(low | static_cast<std::uint16_t>(nonZero >> 15));
+    };
     const int count = x.cols * x.channels();
     for (int row = 0; row < x.rows; ++row) {
         const auto* a = x.ptr<std::uint16_t>(row);
         const auto* b = y.ptr<std::uint16_t>(row);
         auto* product = result.ptr<std::uint16_t>(row);
+#pragma omp simd
         for (int i = 0; i < count; ++i) {
-            product[i] =
-                static_cast<std::uint16_t>(std::min<std::uint32_t>(std::uint32_t{a[i]} * b[i], 65535u));
+            product[i] = saturatedProduct(a[i], b[i]);
         }
     }
 }

@@ -13,118 +13,38 @@
 #include <morva/transform.h>
 
 namespace morva::filterChain {
+namespace detail {
 namespace {
 
 [[noreturn]] void invalidOperation() {
     throw std::logic_error("Invalid operation");
 }
 
+template <typename Byte>
+constexpr bool isView = std::is_const_v<Byte>;
+
 }  // namespace
 
-CPUBufferView::CPUBufferView() noexcept : Buffer(DeviceType::cpu) {
+template <typename Byte>
+CPUBufferArea<Byte>::CPUBufferArea() noexcept : Buffer(DeviceType::cpu) {
     updateTimeStamp();
 }
 
-CPUBufferView::CPUBufferView(const std::uint8_t* data, int stride, int width, int height,
-                             PixelType pixelType) noexcept
+template <typename Byte>
+CPUBufferArea<Byte>::CPUBufferArea(Byte* data, int stride, int width, int height,
+                                   PixelType pixelType) noexcept
     : Buffer(DeviceType::cpu, width, height, pixelType), data_(data) {
     setStride(stride);
     updateTimeStamp();
 }
 
-CPUBufferView::CPUBufferView(const cv::Mat& matrix)
-    : CPUBufferView(matrix.data, static_cast<int>(matrix.step[0]), matrix.cols, matrix.rows,
-                    getBufferTypeFromOCV(matrix.type())) {}
-
-CPUBufferView::~CPUBufferView() = default;
-
-Result<void> CPUBufferView::create(int, int, PixelType, EnumFlags<Flag>) {
+template <typename Byte>
+Result<void> CPUBufferArea<Byte>::create(int, int, PixelType, EnumFlags<Flag>) {
     invalidOperation();
 }
 
-Result<void> CPUBufferView::upload(const std::uint8_t*, int, int, int, PixelType) {
-    invalidOperation();
-}
-
-LazyFuture<void> CPUBufferView::uploadAsync(const std::uint8_t*, int, int, int, PixelType, AsyncParameters) {
-    invalidOperation();
-}
-
-Result<void> CPUBufferView::upload(const std::uint8_t*, int, int, int, int, int, int, int, PixelType) {
-    invalidOperation();
-}
-
-LazyFuture<void> CPUBufferView::uploadAsync(const std::uint8_t*, int, int, int, int, int, int, int, PixelType,
-                                            AsyncParameters) {
-    invalidOperation();
-}
-
-Result<void> CPUBufferView::download(std::uint8_t* data, int stride, int, int) const {
-    detail::copyRows(data_, getStride(), data, stride, getHeight());
-    return {};
-}
-
-LazyFuture<void> CPUBufferView::downloadAsync(std::uint8_t* data, int stride, int, int,
-                                              AsyncParameters) const {
-    return copyDataAsync(data_, getStride(), data, stride, getWidth(), getHeight());
-}
-
-const std::uint8_t* CPUBufferView::getData(bool) const {
-    return data_;
-}
-
-std::uint8_t* CPUBufferView::getData(bool) {
-    return nullptr;
-}
-
-const std::uint8_t* CPUBufferView::getData(int x, int y, bool) const {
-    return detail::pixelAt(data_, *this, x, y);
-}
-
-std::uint8_t* CPUBufferView::getData(int, int, bool) {
-    return nullptr;
-}
-
-void CPUBufferView::release() {}
-
-void CPUBufferView::lock(BufferAccessType) {}
-
-void CPUBufferView::unlock() {}
-
-void CPUBufferView::zero() {}
-
-std::unique_ptr<Buffer> CPUBufferView::clone() const {
-    return std::make_unique<CPUBuffer>(*this);
-}
-
-void CPUBufferView::assign(const Buffer&) {}
-
-bool CPUBufferView::isSameType(const Buffer& other) const {
-    return dynamic_cast<const CPUBufferView*>(&other) != nullptr;
-}
-
-CPUBufferView CPUBufferView::subarea(int x, int y, int width, int height) const {
-    return detail::subareaOf<CPUBufferView>(*this, data_, x, y, width, height);
-}
-
-CPUBufferSpan::CPUBufferSpan() noexcept : Buffer(DeviceType::cpu) {
-    updateTimeStamp();
-}
-
-CPUBufferSpan::CPUBufferSpan(std::uint8_t* data, int stride, int width, int height,
-                             PixelType pixelType) noexcept
-    : Buffer(DeviceType::cpu, width, height, pixelType), data_(data) {
-    setStride(stride);
-    updateTimeStamp();
-}
-
-CPUBufferSpan::~CPUBufferSpan() = default;
-
-Result<void> CPUBufferSpan::create(int, int, PixelType, EnumFlags<Flag>) {
-    invalidOperation();
-}
-
-bool CPUBufferSpan::matches(int width, int height, PixelType pixelType) const {
+template <typename Byte>
+bool CPUBufferArea<Byte>::matches(int width, int height, PixelType pixelType) const {
     if (width == getWidth() && height == getHeight() && pixelType == getPixelType()) {
         return true;
     }
@@ -134,59 +54,131 @@ bool CPUBufferSpan::matches(int width, int height, PixelType pixelType) const {
     return false;
 }
 
-Result<void> CPUBufferSpan::upload(const std::uint8_t* data, int stride, int width, int height,
-                                   PixelType pixelType) {
-    if (!matches(width, height, pixelType) || data == nullptr || data_ == nullptr) {
-        return std::make_error_code(std::errc::invalid_argument);
+template <typename Byte>
+Result<void> CPUBufferArea<Byte>::upload(const std::uint8_t* data, int stride, int width, int height,
+                                         PixelType pixelType) {
+    if constexpr (isView<Byte>) {
+        invalidOperation();
+    } else {
+        if (!matches(width, height, pixelType) || data == nullptr || data_ == nullptr) {
+            return std::make_error_code(std::errc::invalid_argument);
+        }
+        copyRows(data, stride, data_, getStride(), getHeight());
+        updateTimeStamp();
+        return {};
     }
-    detail::copyRows(data, stride, data_, getStride(), getHeight());
-    updateTimeStamp();
-    return {};
 }
 
-LazyFuture<void> CPUBufferSpan::uploadAsync(const std::uint8_t* data, int stride, int width, int height,
-                                            PixelType pixelType, AsyncParameters) {
-    if (!matches(width, height, pixelType) || data == nullptr || data_ == nullptr) {
-        return LazyFuture<void>::justError(std::make_error_code(std::errc::invalid_argument));
+template <typename Byte>
+LazyFuture<void> CPUBufferArea<Byte>::uploadAsync(const std::uint8_t* data, int stride, int width, int height,
+                                                  PixelType pixelType, AsyncParameters) {
+    if constexpr (isView<Byte>) {
+        invalidOperation();
+    } else {
+        if (!matches(width, height, pixelType) || data == nullptr || data_ == nullptr) {
+            return LazyFuture<void>::justError(std::make_error_code(std::errc::invalid_argument));
+        }
+        return transform(copyDataAsync(data, stride, data_, getStride(), width, height),
+                         [this] { updateTimeStamp(); });
     }
-    return transform(copyDataAsync(data, stride, data_, getStride(), width, height),
-                     [this] { updateTimeStamp(); });
 }
 
-Result<void> CPUBufferSpan::upload(const std::uint8_t*, int, int, int, int, int, int, int, PixelType) {
+template <typename Byte>
+Result<void> CPUBufferArea<Byte>::upload(const std::uint8_t*, int, int, int, int, int, int, int, PixelType) {
     invalidOperation();
 }
 
-LazyFuture<void> CPUBufferSpan::uploadAsync(const std::uint8_t*, int, int, int, int, int, int, int, PixelType,
-                                            AsyncParameters) {
+template <typename Byte>
+LazyFuture<void> CPUBufferArea<Byte>::uploadAsync(const std::uint8_t*, int, int, int, int, int, int, int,
+                                                  PixelType, AsyncParameters) {
     invalidOperation();
 }
 
-Result<void> CPUBufferSpan::download(std::uint8_t* data, int stride, int, int) const {
-    detail::copyRows(data_, getStride(), data, stride, getHeight());
+template <typename Byte>
+Result<void> CPUBufferArea<Byte>::download(std::uint8_t* data, int stride, int, int) const {
+    copyRows(data_, getStride(), data, stride, getHeight());
     return {};
 }
 
-LazyFuture<void> CPUBufferSpan::downloadAsync(std::uint8_t* data, int stride, int, int,
-                                              AsyncParameters) const {
+template <typename Byte>
+LazyFuture<void> CPUBufferArea<Byte>::downloadAsync(std::uint8_t* data, int stride, int, int,
+                                                    AsyncParameters) const {
     return copyDataAsync(data_, getStride(), data, stride, getWidth(), getHeight());
 }
 
-const std::uint8_t* CPUBufferSpan::getData(bool) const {
+template <typename Byte>
+const std::uint8_t* CPUBufferArea<Byte>::getData(bool) const {
     return data_;
 }
 
-std::uint8_t* CPUBufferSpan::getData(bool) {
-    return data_;
+template <typename Byte>
+std::uint8_t* CPUBufferArea<Byte>::getData(bool) {
+    if constexpr (isView<Byte>) {
+        return nullptr;
+    } else {
+        return data_;
+    }
 }
 
-const std::uint8_t* CPUBufferSpan::getData(int x, int y, bool) const {
-    return detail::pixelAt(data_, *this, x, y);
+template <typename Byte>
+const std::uint8_t* CPUBufferArea<Byte>::getData(int x, int y, bool) const {
+    return pixelAt(data_, *this, x, y);
 }
 
-std::uint8_t* CPUBufferSpan::getData(int x, int y, bool) {
-    return detail::pixelAt(data_, *this, x, y);
+template <typename Byte>
+std::uint8_t* CPUBufferArea<Byte>::getData(int x, int y, bool) {
+    if constexpr (isView<Byte>) {
+        return nullptr;
+    } else {
+        return pixelAt(data_, *this, x, y);
+    }
 }
+
+template <typename Byte>
+void CPUBufferArea<Byte>::release() {}
+
+template <typename Byte>
+void CPUBufferArea<Byte>::lock(BufferAccessType) {}
+
+template <typename Byte>
+void CPUBufferArea<Byte>::unlock() {}
+
+template <typename Byte>
+void CPUBufferArea<Byte>::zero() {
+    if constexpr (!isView<Byte>) {
+        if (data_ != nullptr) {
+            std::memset(data_, 0,
+                        static_cast<std::size_t>(getStride()) * static_cast<std::size_t>(getHeight()));
+        }
+    }
+}
+
+template <typename Byte>
+std::unique_ptr<Buffer> CPUBufferArea<Byte>::clone() const {
+    return std::make_unique<CPUBuffer>(static_cast<const Area&>(*this));
+}
+
+template <typename Byte>
+void CPUBufferArea<Byte>::assign(const Buffer&) {}
+
+template <typename Byte>
+bool CPUBufferArea<Byte>::isSameType(const Buffer& other) const {
+    return dynamic_cast<const Area*>(&other) != nullptr;
+}
+
+template <typename Byte>
+typename CPUBufferArea<Byte>::Area CPUBufferArea<Byte>::subarea(int x, int y, int width, int height) const {
+    return subareaOf<Area>(*this, data_, x, y, width, height);
+}
+
+template class CPUBufferArea<const std::uint8_t>;
+template class CPUBufferArea<std::uint8_t>;
+
+}  // namespace detail
+
+CPUBufferView::CPUBufferView(const cv::Mat& matrix)
+    : CPUBufferArea(matrix.data, static_cast<int>(matrix.step[0]), matrix.cols, matrix.rows,
+                    getBufferTypeFromOCV(matrix.type())) {}
 
 std::uint8_t* CPUBufferSpan::getDataMutable(bool) const noexcept {
     return data_;
@@ -196,37 +188,11 @@ std::uint8_t* CPUBufferSpan::getDataMutable(int x, int y, bool) const noexcept {
     return detail::pixelAt(data_, *this, x, y);
 }
 
-void CPUBufferSpan::release() {}
-
-void CPUBufferSpan::lock(BufferAccessType) {}
-
-void CPUBufferSpan::unlock() {}
-
-void CPUBufferSpan::zero() {
-    if (data_ != nullptr) {
-        std::memset(data_, 0, static_cast<std::size_t>(getStride()) * static_cast<std::size_t>(getHeight()));
-    }
-}
-
-std::unique_ptr<Buffer> CPUBufferSpan::clone() const {
-    return std::make_unique<CPUBuffer>(*this);
-}
-
-void CPUBufferSpan::assign(const Buffer&) {}
-
-bool CPUBufferSpan::isSameType(const Buffer& other) const {
-    return dynamic_cast<const CPUBufferSpan*>(&other) != nullptr;
-}
-
 CPUBufferSpan::operator CPUBufferView() const noexcept {
     CPUBufferView view(data_, getStride(), getWidth(), getHeight(), getPixelType());
     view.setColorSpace(getColorSpace());
     view.setFrameId(getFrameId());
     return view;
-}
-
-CPUBufferSpan CPUBufferSpan::subarea(int x, int y, int width, int height) const {
-    return detail::subareaOf<CPUBufferSpan>(*this, data_, x, y, width, height);
 }
 
 }  // namespace morva::filterChain

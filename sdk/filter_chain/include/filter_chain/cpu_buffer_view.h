@@ -6,23 +6,22 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include <filter_chain/buffer.h>
 
 namespace morva::filterChain {
+namespace detail {
 
-class CPUBufferView : public Buffer {
+// What a view (Byte const) and a span (Byte writable) share; Area is the kind itself.
+template <typename Byte>
+class CPUBufferArea : public Buffer {
 public:
-    CPUBufferView() noexcept;
+    using Area = std::conditional_t<std::is_const_v<Byte>, CPUBufferView, CPUBufferSpan>;
+
+    CPUBufferArea() noexcept;
     // Nothing is checked; time stamp now.
-    CPUBufferView(const std::uint8_t* data, int stride, int width, int height, PixelType pixelType) noexcept;
-    // An OpenCV type without pixel type gives undefined (logged).
-    explicit CPUBufferView(const cv::Mat& matrix);
-    CPUBufferView(const CPUBufferView&) = default;
-    CPUBufferView(CPUBufferView&&) = default;
-    CPUBufferView& operator=(const CPUBufferView&) = default;
-    CPUBufferView& operator=(CPUBufferView&&) = default;
-    ~CPUBufferView() override;
+    CPUBufferArea(Byte* data, int stride, int width, int height, PixelType pixelType) noexcept;
 
     using Buffer::download;
     using Buffer::downloadAsync;
@@ -31,6 +30,8 @@ public:
     using Buffer::uploadAsync;
 
     Result<void> create(int width, int height, PixelType pixelType, EnumFlags<Flag> flags = {}) override;
+    // A view refuses it; a span accepts only its exact width, height and pixel type (else logged, invalid
+    // argument).
     Result<void> upload(const std::uint8_t* data, int stride, int width, int height,
                         PixelType pixelType) override;
     LazyFuture<void> uploadAsync(const std::uint8_t* data, int stride, int width, int height,
@@ -52,72 +53,47 @@ public:
     void release() override;
     void lock(BufferAccessType access) override;
     void unlock() override;
+    // A view leaves the pixels alone.
     void zero() override;
     // An owning deep copy.
     std::unique_ptr<Buffer> clone() const override;
     void assign(const Buffer& other) override;
     bool isSameType(const Buffer& other) const override;
 
-    // Same stride and pixel type, the parent's colour space and frame index, time stamp now.
-    CPUBufferView subarea(int x, int y, int width, int height) const;
+    // Same stride and pixel type, the parent's colour space and frame index, time stamp now. A span's
+    // sub-area is still writable, although the span itself is const.
+    Area subarea(int x, int y, int width, int height) const;
 
-private:
-    const std::uint8_t* data_ = nullptr;
-};
-
-class CPUBufferSpan : public Buffer {
-public:
-    CPUBufferSpan() noexcept;
-    CPUBufferSpan(std::uint8_t* data, int stride, int width, int height, PixelType pixelType) noexcept;
-    CPUBufferSpan(const CPUBufferSpan&) = default;
-    CPUBufferSpan(CPUBufferSpan&&) = default;
-    CPUBufferSpan& operator=(const CPUBufferSpan&) = default;
-    CPUBufferSpan& operator=(CPUBufferSpan&&) = default;
-    ~CPUBufferSpan() override;
-
-    using Buffer::download;
-    using Buffer::downloadAsync;
-    using Buffer::getData;
-    using Buffer::upload;
-    using Buffer::uploadAsync;
-
-    Result<void> create(int width, int height, PixelType pixelType, EnumFlags<Flag> flags = {}) override;
-    // Only the span's exact width, height and pixel type are accepted (else logged, invalid argument).
-    Result<void> upload(const std::uint8_t* data, int stride, int width, int height,
-                        PixelType pixelType) override;
-    LazyFuture<void> uploadAsync(const std::uint8_t* data, int stride, int width, int height,
-                                 PixelType pixelType, AsyncParameters parameters) override;
-    Result<void> upload(const std::uint8_t* data, int stride, int x, int y, int regionWidth, int regionHeight,
-                        int width, int height, PixelType pixelType) override;
-    LazyFuture<void> uploadAsync(const std::uint8_t* data, int stride, int x, int y, int regionWidth,
-                                 int regionHeight, int width, int height, PixelType pixelType,
-                                 AsyncParameters parameters) override;
-    Result<void> download(std::uint8_t* data, int stride, int width, int height) const override;
-    LazyFuture<void> downloadAsync(std::uint8_t* data, int stride, int width, int height,
-                                   AsyncParameters parameters) const override;
-    const std::uint8_t* getData(bool blocking = true) const override;
-    std::uint8_t* getData(bool blocking = true) override;
-    const std::uint8_t* getData(int x, int y, bool blocking = true) const override;
-    std::uint8_t* getData(int x, int y, bool blocking = true) override;
-    std::uint8_t* getDataMutable(bool blocking = true) const noexcept;
-    std::uint8_t* getDataMutable(int x, int y, bool blocking = true) const noexcept;
-    void release() override;
-    void lock(BufferAccessType access) override;
-    void unlock() override;
-    void zero() override;
-    std::unique_ptr<Buffer> clone() const override;
-    void assign(const Buffer& other) override;
-    bool isSameType(const Buffer& other) const override;
-
-    // Keeps the colour space and the whole frame id.
-    operator CPUBufferView() const noexcept;
-    // Still writable, although the span itself is const.
-    CPUBufferSpan subarea(int x, int y, int width, int height) const;
+protected:
+    Byte* data_ = nullptr;
 
 private:
     bool matches(int width, int height, PixelType pixelType) const;
+};
 
-    std::uint8_t* data_ = nullptr;
+extern template class CPUBufferArea<const std::uint8_t>;
+extern template class CPUBufferArea<std::uint8_t>;
+
+}  // namespace detail
+
+class CPUBufferView : public detail::CPUBufferArea<const std::uint8_t> {
+public:
+    using CPUBufferArea::CPUBufferArea;
+    CPUBufferView() noexcept = default;
+    // An OpenCV type without pixel type gives undefined (logged).
+    explicit CPUBufferView(const cv::Mat& matrix);
+};
+
+class CPUBufferSpan : public detail::CPUBufferArea<std::uint8_t> {
+public:
+    using CPUBufferArea::CPUBufferArea;
+    CPUBufferSpan() noexcept = default;
+
+    std::uint8_t* getDataMutable(bool blocking = true) const noexcept;
+    std::uint8_t* getDataMutable(int x, int y, bool blocking = true) const noexcept;
+
+    // Keeps the colour space and the whole frame id.
+    operator CPUBufferView() const noexcept;
 };
 
 }  // namespace morva::filterChain
