@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include <imagefile/measurement/alarm_data.h>
 #include <imagefile/measurement/measure_data.h>
 #include <imagefile/measurement/measure_result.h>
 #include <imagefile/measurement/measure_sets.h>
@@ -179,6 +180,8 @@ std::unique_ptr<CSystemImagePart> MakePart(SYSIMG_PART_NAME_T slot) {
             return std::make_unique<CMeasureResult>();
         case SYSIMG_MEASURE_SETS:
             return std::make_unique<CMeasureSets>();
+        case SYSIMG_ALARM_DATA:
+            return std::make_unique<CAlarmData>();
         default:
             return std::make_unique<CUnsupportedPart>();
     }
@@ -192,6 +195,9 @@ void ApplyStandaloneMeasureSettings(const CSystemImageContainer::StandaloneConf&
     CMeasureData::SetUseEllipse(conf.useEllipse);
     CMeasureData::SetDefaultCalcMask(0xFFFF);
     CMeasureData::SetAllowedIsoTypes(0xFFFFFFFF);
+    for (unsigned type = 0; type < kAlarmTypeCount; ++type) {
+        CAlarmData::SetAlarmCount(static_cast<ALARM_TYPE_T>(type), 2);
+    }
 }
 
 }  // namespace sysimg
