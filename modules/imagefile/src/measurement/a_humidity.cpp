@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <imagefile/measurement/alarm_instr.h>
+
 using VEXO::RESULT;
 
 namespace {
@@ -32,6 +34,9 @@ CAHumidity::CAHumidity(VEXO::CServerResource* kindNode, CSystemImageContainer* c
                        unsigned isoIndicatorId, std::uint16_t flags, float atmTemp, float relAirHumidity,
                        float humidityLevel, unsigned coverageBoxId, float coverageThreshold) {
     InitFunc(ALARM_HUMIDITY, &kindNode, container, imageType, id, condition, isoIndicatorId, flags);
+    if (kindNode != nullptr) {
+        AddAlarmLeaves(kindNode, ALARM_HUMIDITY, id, container, imageType);
+    }
     StoreCoverage(coverageBoxId, coverageThreshold);
     SetAirParams(atmTemp, relAirHumidity, humidityLevel, false);
 }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <imagefile/measurement/alarm_instr.h>
+
 using VEXO::RESULT;
 
 namespace {
@@ -21,6 +23,9 @@ CAInsulation::CAInsulation(VEXO::CServerResource* kindNode, CSystemImageContaine
                            float indoorAirTemp, float outdoorAirTemp, float insulationFactor,
                            unsigned coverageBoxId, float coverageThreshold) {
     InitFunc(ALARM_INSULATION, &kindNode, container, imageType, id, AM_COND_BELOW, isoIndicatorId, flags);
+    if (kindNode != nullptr) {
+        AddAlarmLeaves(kindNode, ALARM_INSULATION, id, container, imageType);
+    }
     StoreCoverage(coverageBoxId, coverageThreshold);
     SetInsulationParams(indoorAirTemp, outdoorAirTemp, insulationFactor, false);
 }

@@ -3,6 +3,8 @@
 #include <strings.h>
 #include <cmath>
 
+#include <imagefile/measurement/alarm_instr.h>
+
 #include <imagefile/measurement/m_diff.h>
 #include <imagefile/measurement/m_isotherm.h>
 #include <imagefile/measurement/measure_data.h>
@@ -90,6 +92,9 @@ CAMeasFunc::CAMeasFunc(VEXO::CServerResource* kindNode, CSystemImageContainer* c
                        unsigned isoIndicatorId, std::uint16_t flags, MFUNC_TYPE_T funcType, unsigned funcId,
                        MFRidEnum resultId, float thresholdTemp) {
     InitFunc(ALARM_MEASFUNC, &kindNode, container, imageType, id, condition, isoIndicatorId, flags);
+    if (kindNode != nullptr) {
+        AddAlarmLeaves(kindNode, ALARM_MEASFUNC, id, container, imageType);
+    }
     mFuncType = funcType;
     mFuncId = funcId;
     mResultId = resultId;
