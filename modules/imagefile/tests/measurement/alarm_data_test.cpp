@@ -1,11 +1,15 @@
 // The alarm part: the alarms Init makes, the record it writes from the active alarms, the record read back
 // in either byte order, the refusal of a record that does not hold together, push and pop.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <imagefile/measurement/a_humidity.h>
@@ -296,6 +300,67 @@ TEST_F(AlarmData, PopRestoresWhatPushSaved) {
     EXPECT_FALSE(Insulation(1)->IsActive());
     EXPECT_EQ(part->SetInvalid(), VEXO::RES_OK);
     EXPECT_FALSE(Humidity(2)->IsActive());
+}
+
+std::vector<std::string> gPrinted;
+
+void Capture(unsigned /*indent*/, const char* format, ...) {
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    gPrinted.emplace_back(line);
+}
+
+TEST_F(AlarmData, PrintDataNamesEveryStructureOfTheRecord) {
+    gPrinted.clear();
+    EXPECT_EQ(part->PrintData(0, Capture), VEXO::ERR_NOT_FOUND);
+    EXPECT_TRUE(gPrinted.empty());
+    Humidity(1)->SetActive(true);
+    MeasFunc(2)->SetActive(true);
+    EXPECT_EQ(part->PrintData(0, Capture), VEXO::RES_OK);
+    for (const char* name :
+         {"ALARMS_HDR_T {", "ALARM_HDR_T {", "AM_MEASFUNC_DEF_DATA_T {", "AM_HUMIDITY_DEF_DATA_T {",
+          "AM_PROPERTY_T {", "AM_PROPERTY_BEEP_T {", "AM_PROPERTY_TRANSIENT_T {"}) {
+        EXPECT_NE(std::find(gPrinted.begin(), gPrinted.end(), name), gPrinted.end()) << name;
+    }
+}
+
+// Settings kept below the tree's registry branch reach the alarms Init makes.
+TEST(AlarmDataRegistry, InitTakesTheRegistrySettings) {
+    VEXO::CServerResourceTree tree;
+    VEXO::CServerResource* node = tree.OpenServerRoot();
+    for (const char* name : {"registry", "image", "sysimgInstances", "main", "alarms", "humidity", "1"}) {
+        auto* child =
+            new VEXO::CServerResource(name, VEXO::CResource::RES_ENTRY, VEXO::CResource::RES_DEFAULT);
+        ASSERT_EQ(VEXO::AddChildAndOpen(node, child), VEXO::RES_OK);
+        node->Close();
+        node = child;
+    }
+    ASSERT_EQ(VEXO::AddChild(node, new VEXO::CServerResource("active", VEXO::CResourceValue(true),
+                                                             VEXO::CResource::RES_DEFAULT)),
+              VEXO::RES_OK);
+    ASSERT_EQ(VEXO::AddChild(node, new VEXO::CServerResource("atmTemp", VEXO::CResourceValue(300.0),
+                                                             VEXO::CResource::RES_DEFAULT)),
+              VEXO::RES_OK);
+    ASSERT_EQ(VEXO::AddChild(node, new VEXO::CServerResource("duration", VEXO::CResourceValue(9),
+                                                             VEXO::CResource::RES_DEFAULT)),
+              VEXO::RES_OK);
+    node->Close();
+    {
+        CSystemImageContainer images(&tree);
+        ASSERT_EQ(images.InitStandalone({}), VEXO::RES_OK);
+        bool active = false;
+        CAHumidity* humidity = GetAlarmData(images.GetCurrentSysimg())->GetHumidityAlarm(1, active);
+        ASSERT_NE(humidity, nullptr);
+        EXPECT_TRUE(active);
+        float p[3] = {};
+        humidity->GetAirParams(p[0], p[1], p[2]);
+        EXPECT_EQ(p[0], 300.0f);
+        EXPECT_EQ(humidity->GetDuration(), 9u);
+        EXPECT_FALSE(GetAlarmData(images.GetCurrentSysimg())->GetHumidityAlarm(2, active)->IsActive());
+    }
 }
 
 }  // namespace
