@@ -6,7 +6,10 @@
 #include <vexo/server_resource_tree.h>
 
 bool OpenMirror(const CMeasureFunc& func, const VEXO::CResourcePath& prefix, VEXO::OpenedNode& mirror) {
-    VEXO::CServerResource* own = func.GetNode();
+    return OpenNodeMirror(func.GetNode(), prefix, mirror);
+}
+
+bool OpenNodeMirror(VEXO::CServerResource* own, const VEXO::CResourcePath& prefix, VEXO::OpenedNode& mirror) {
     VEXO::CServerResourceTree* tree = own != nullptr ? own->GetServerTree() : nullptr;
     VEXO::CResourcePath path;
     if (tree == nullptr || tree->GetAbsolutePath(own, path) != VEXO::RES_OK) {

@@ -12,6 +12,8 @@
 
 // Opens the mirror of the function's node: prefix + the node's absolute path. False without one.
 bool OpenMirror(const CMeasureFunc& func, const VEXO::CResourcePath& prefix, VEXO::OpenedNode& mirror);
+// The same for any marker's node (null: false).
+bool OpenNodeMirror(VEXO::CServerResource* own, const VEXO::CResourcePath& prefix, VEXO::OpenedNode& mirror);
 // Reads child name of node; false when it is missing or unreadable.
 bool ReadChild(VEXO::CResource* node, const char* name, VEXO::CResourceValue& value);
 // Reads the children named (in order) as integers into values; a missing or unreadable child keeps its value.

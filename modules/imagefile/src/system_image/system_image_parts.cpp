@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include <imagefile/measurement/alarm_data.h>
 #include <imagefile/measurement/measure_data.h>
 #include <imagefile/measurement/measure_result.h>
 #include <imagefile/measurement/measure_sets.h>
@@ -183,6 +184,8 @@ std::unique_ptr<CSystemImagePart> MakePart(SYSIMG_PART_NAME_T slot) {
         case SYSIMG_VISUAL_MARKER_DATA:
         case SYSIMG_IR_MARKER_DATA:
             return std::make_unique<CVisualMarkerData>();
+        case SYSIMG_ALARM_DATA:
+            return std::make_unique<CAlarmData>();
         default:
             return std::make_unique<CUnsupportedPart>();
     }
@@ -199,6 +202,9 @@ void ApplyStandaloneMeasureSettings(const CSystemImageContainer::StandaloneConf&
     constexpr std::uint16_t kMarkersPerKind = 4;
     for (unsigned kind = VMARKER_SPOT; kind <= VMARKER_BOX; ++kind) {
         CVisualMarkerData::SetMaxCount(kind, kMarkersPerKind);
+    }
+    for (unsigned type = 0; type < kAlarmTypeCount; ++type) {
+        CAlarmData::SetAlarmCount(static_cast<ALARM_TYPE_T>(type), 2);
     }
 }
 
