@@ -1,7 +1,5 @@
 #include <imagefile/measurement/measure_recalc.h>
 
-#include <cstring>
-
 #include <imagefile/geometric_info.h>
 #include <imagefile/measurement/alarm.h>
 #include <imagefile/measurement/alarm_data.h>
@@ -62,10 +60,6 @@ bool CMeasureRecalc::Pass() {
     VEXO::CMeasureConv* conv = basic != nullptr ? basic->GetMeasureConv() : nullptr;
     if (raw == nullptr || list == nullptr || conv == nullptr) {
         return false;
-    }
-    // Object parameters edited in the record (through the tree) since the converter last took them.
-    if (std::memcmp(conv->ObjPar(), basic->GetObjectParameters(), sizeof(OBJECT_PAR_T)) != 0) {
-        conv->SetObjPar(basic->GetObjectParameters());
     }
     bool repeat = false;
     for (CMarkerBase* marker = list->GetMarkerList(); marker != nullptr; marker = marker->GetNext()) {

@@ -542,7 +542,19 @@ RESULT CBasicImageData::SetGeometricInfo(const GEOMETRIC_INFO_T& info) {
 }
 
 VEXO::CMeasureConv* CBasicImageData::GetMeasureConv() {
-    return &ValidConv();
+    VEXO::CMeasureConv& conv = ValidConv();
+    // Tree writes change the record's parameters behind the converter's back.
+    if (std::memcmp(conv.AdjPar(), &mRecord.adjustParams, sizeof(ADJUST_PAR_T)) != 0) {
+        InitConvFromRecord();
+        return mState->conv.get();
+    }
+    if (std::memcmp(conv.ObjPar(), &mRecord.objectParams, sizeof(OBJECT_PAR_T)) != 0) {
+        conv.SetObjPar(&mRecord.objectParams);
+    }
+    if (std::memcmp(conv.CalibPar(), &mRecord.calibParams, sizeof(TEMP_CALIB_T)) != 0) {
+        conv.SetCalibPar(&mRecord.calibParams);
+    }
+    return &conv;
 }
 
 void CBasicImageData::InitConvFromRecord() {
