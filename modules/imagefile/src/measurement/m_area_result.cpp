@@ -50,7 +50,6 @@ RESULT CMAreaResult::SetDefault(const CBasicImageData* image) {
     mSlots[kSdev].value.SetIsDiff(true);
     mCoverageState = MFR_STATE_UNDEF;
     mRaw.valid = false;
-    Publish();
     return VEXO::RES_OK;
 }
 

@@ -36,11 +36,6 @@ RESULT CResMFuncResultBase::GetImpl(CResourceValue& value) const {
     return result != nullptr ? Read(*result, value) : VEXO::ERR_BAD_POINTER;
 }
 
-RESULT CResMFuncResultBase::SetImpl(CResourceValue& /*value*/, bool& changed) {
-    changed = false;
-    return VEXO::ERR_UNSUPPORTED;
-}
-
 CResMFuncResultTemp::CResMFuncResultTemp(const VEXO::CResourcePath& path, MFUNC_TYPE_T type, unsigned id,
                                          MFRidEnum resultId, CSystemImageContainer* container,
                                          SYSIMG_TYPE_T imageType)

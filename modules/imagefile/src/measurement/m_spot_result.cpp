@@ -19,7 +19,6 @@ RESULT CMSpotResult::SetDefault(const CBasicImageData* image) {
     SetPrioFunc(MFR_VALUE);
     mValue = Slot{};
     mRaw = RawSample{};
-    Publish();
     return VEXO::RES_OK;
 }
 

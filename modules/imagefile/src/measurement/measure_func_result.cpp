@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <cwchar>
 #include <limits>
 
 #include <imagefile/measurement/m_func_nodes.h>
 #include <imagefile/measurement/m_result_nodes.h>
+#include <imagefile/measurement/m_result_views.h>
 #include <imagefile/measurement/measure_func.h>
 #include <imagefile/system_image/system_image_part.h>
 #include <vexo/opened_node.h>
@@ -22,25 +22,27 @@ using VEXO::RESULT;
 
 namespace {
 
-VEXO::CServerResource* MakeLeaf(const CMeasureFuncResult::Leaf& leaf, CSystemImageContainer* container,
-                                SYSIMG_TYPE_T imageType) {
+// The view of one leaf, reading its result id of the result with that type and id.
+VEXO::CServerResource* MakeLeaf(const CMeasureFuncResult::Leaf& leaf, MFUNC_TYPE_T type, unsigned id,
+                                CSystemImageContainer* container, SYSIMG_TYPE_T imageType) {
     using Kind = CMeasureFuncResult::LeafKind;
     switch (leaf.kind) {
         case Kind::kState:
-            return new CResMFuncUnicodeFilter(leaf.name);
+            return new CResMFuncResultUnicodeFilter(leaf.name, type, id, leaf.id, container, imageType);
         case Kind::kTemp:
-            return new CResMFuncTempResult(leaf.name, container, imageType);
-        case Kind::kTempDiff:
-            return new CResMFuncTempResult(leaf.name, container, imageType,
-                                           CResMFuncTempResult::Quantity::kDifference);
+            return new CResMFuncResultTemp(leaf.name, type, id, leaf.id, container, imageType);
         case Kind::kDouble:
-            return new CResMFuncDoubleFilter(leaf.name);
-        case Kind::kInt:
+            return new CResMFuncResultDouble(leaf.name, type, id, leaf.id, container, imageType);
         case Kind::kCoordX:
         case Kind::kCoordY:
+            return new CResMFuncResultCoord(
+                leaf.name, type, id, leaf.id,
+                leaf.kind == Kind::kCoordX ? CResMFuncResultCoord::kX : CResMFuncResultCoord::kY, container,
+                imageType);
+        case Kind::kInt:
             break;
     }
-    return new CResMFuncIntFilter(leaf.name);
+    return new CResMFuncResultInt(leaf.name, type, id, leaf.id, container, imageType);
 }
 
 }  // namespace
@@ -76,7 +78,9 @@ void CMeasureFuncResult::Bind(MFUNC_TYPE_T type, VEXO::CServerResource* parent,
     SetDefault(nullptr);
     if (made != nullptr) {
         for (std::size_t i = 0; i < mLeafTable.size(); ++i) {
-            mLeaves[i] = AddResultNode(made, MakeLeaf(mLeafTable[i], mContainer, mImageType));
+            VEXO::CServerResource* leaf = MakeLeaf(mLeafTable[i], type, id, mContainer, mImageType);
+            // A leaf that cannot be added is freed by the add and stays unbound.
+            mLeaves[i] = VEXO::AddChildAndOpen(made, leaf) == VEXO::RES_OK ? leaf : nullptr;
         }
     } else if (mNode != nullptr) {
         BindLeaves(mNode);
@@ -120,9 +124,6 @@ bool CMeasureFuncResult::SetActive(bool active, const CBasicImageData* /*image*/
 bool CMeasureFuncResult::SetCalcMask(std::uint16_t mask) {
     const bool changed = mask != mCalcMask;
     mCalcMask = mask;
-    if (changed) {
-        Publish();
-    }
     return changed;
 }
 
@@ -135,9 +136,6 @@ bool CMeasureFuncResult::SetPrioFunc(MFRidEnum id) {
 bool CMeasureFuncResult::SetMFROverride(MFR_RES_STATE_T state) {
     const bool changed = state != mResOverride;
     mResOverride = state;
-    if (changed) {
-        Publish();
-    }
     return changed;
 }
 
@@ -251,50 +249,7 @@ MFR_RES_STATE_T CMeasureFuncResult::ReadRawSample(const RawSample& sample, doubl
 }
 
 RESULT CMeasureFuncResult::Changed(bool changed) {
-    if (!changed) {
-        return VEXO::ERR_NO_CHANGE;
-    }
-    Publish();
-    return VEXO::RES_OK;
-}
-
-void CMeasureFuncResult::Publish() const {
-    for (std::size_t i = 0; i < mLeafTable.size(); ++i) {
-        VEXO::CServerResource* node = mLeaves[i];
-        if (node == nullptr) {
-            continue;
-        }
-        const Leaf& leaf = mLeafTable[i];
-        double number = 0.0;
-        int x = 0;
-        int y = 0;
-        switch (leaf.kind) {
-            case LeafKind::kState:
-                node->Set(CResourceValue(CMeasureFunc::GetStatusWChar(GetResult(leaf.id, number, false))));
-                break;
-            case LeafKind::kTemp:
-            case LeafKind::kTempDiff:
-                GetResult(leaf.id, number, true);
-                node->Set(CResourceValue(number, CResourceValue::HINT_KELVIN));
-                break;
-            case LeafKind::kInt:
-                // Every integer slot holds an int32 (SetResult refuses the rest).
-                GetResult(leaf.id, number, false);
-                node->Set(CResourceValue(static_cast<int>(number)));
-                break;
-            case LeafKind::kDouble:
-                GetResult(leaf.id, number, false);
-                node->Set(CResourceValue(number));
-                break;
-            case LeafKind::kCoordX:
-            case LeafKind::kCoordY:
-                // A position nobody measured leaves the leaf as it was.
-                if (GetMxMnPos(leaf.id, x, y)) {
-                    node->Set(CResourceValue(leaf.kind == LeafKind::kCoordX ? x : y));
-                }
-                break;
-        }
-    }
+    return changed ? VEXO::RES_OK : VEXO::ERR_NO_CHANGE;
 }
 
 RESULT CMeasureFuncResult::SysimgTypeChanged() {

@@ -164,9 +164,6 @@ RESULT CMeasureResult::InsertDataBlock(VEXO::CResourceValue& value, LOCK_NOTIFY_
             continue;
         }
         live->CopyContent(source->get());
-        if (const auto* result = dynamic_cast<const CMeasureFuncResult*>(live)) {
-            result->Publish();
-        }
         filled.erase(source);
     }
     UpdateInsertCount();

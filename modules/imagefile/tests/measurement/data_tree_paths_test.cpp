@@ -3,7 +3,6 @@
 // each with its refusals and their codes; the results part's leaves after an evaluation, and the read-only
 // result views with theirs.
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -14,7 +13,6 @@
 
 #include <imagefile/geometric_info.h>
 #include <imagefile/measurement/m_diff.h>
-#include <imagefile/measurement/m_result_nodes.h>
 #include <imagefile/measurement/m_result_views.h>
 #include <imagefile/measurement/m_spot.h>
 #include <imagefile/measurement/measure_data.h>
@@ -237,9 +235,9 @@ TEST_F(DataTreePathsTest, ResultLeafShowsTheSpotsResultAfterAnEvaluation) {
     bool active = false;
     double kelvin = 0.0;
     Data()->GetMSpot(1, active)->GetResult(MFR_VALUE, kelvin, true);
-    const int decimals =
-        std::clamp<int>(Sysimg()->GetBasicImageData()->GetCalibParameters()->presPrec, 0, 12);
-    EXPECT_DOUBLE_EQ(Read("measureResult.spot.1.valueT").GetDouble(), RoundToDecimals(kelvin, decimals));
+    // The block carries the temperature as a float; the leaf shows it unrounded.
+    EXPECT_EQ(Read("measureResult.spot.1.valueT").GetDouble(),
+              static_cast<double>(static_cast<float>(kelvin)));
     double raw = 0.0;
     Data()->GetMSpot(1, active)->GetResult(MFR_VALUE, raw, false);
     EXPECT_EQ(Read("measureResult.spot.1.valueS").GetInt(), static_cast<int>(raw));
@@ -295,7 +293,8 @@ TEST_F(DataTreePathsTest, ResultViewsReadTheResultEachTimeWithTheirRefusals) {
         CResourceValue value;
         EXPECT_EQ(Read(r.path, value), r.code) << r.path;
     }
-    EXPECT_NE(Write("measureResult.vTemp", CResourceValue(1.0)), VEXO::RES_OK) << "read only";
+    EXPECT_EQ(Write("measureResult.vTemp", CResourceValue(1.0)), VEXO::ERR_UNSUPPORTED) << "read only";
+    EXPECT_DOUBLE_EQ(Read("measureResult.vTemp").GetDouble(), kelvin);
 }
 
 }  // namespace

@@ -1,16 +1,22 @@
 // Function results kept apart from their functions: writes and reads per result id and state (refusals
-// included), the state override, the area's positions, what the leaves publish after a write, copies and the
-// node references they hold, and rebinding to the image's results part.
+// included), the state override, the area's positions, what the leaf views of the image's results part read
+// and who tells their subscribers, copies and the node references they hold, and rebinding to the image's
+// results part.
 
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <variant>
 #include <vector>
 
 #include <imagefile/measurement/m_result_nodes.h>
 #include <imagefile/measurement/measure_func.h>
 #include <imagefile/measurement/measure_func_result.h>
+#include <imagefile/measurement/measure_result.h>
+#include <imagefile/system_image/sysimg_instr.h>
+#include <imagefile/system_image/system_image.h>
 #include <imagefile/system_image/system_image_container.h>
 #include <imagefile/system_image/system_image_part.h>
 #include <vexo/opened_node.h>
@@ -20,6 +26,7 @@
 #include <vexo/server_resource_tree.h>
 
 #include "func_tree_support.h"
+#include "measure_settings_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -31,25 +38,6 @@ using VEXO::RESULT;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kUntouched = -12345.0;
-
-CResourceValue Read(VEXO::CServerResource* node) {
-    CResourceValue value;
-    EXPECT_NE(node, nullptr);
-    if (node != nullptr) {
-        EXPECT_EQ(node->Get(value), VEXO::RES_OK);
-    }
-    return value;
-}
-
-std::wstring State(VEXO::CServerResource* node) {
-    return Read(node).GetUnicode();
-}
-
-// Counts the notifications node sends from now on into notified.
-RESULT CountNotifications(VEXO::CServerResource* node, int& notified) {
-    unsigned handle = 0;
-    return node->AddCallbackSubscr([&notified](const VEXO::CResource::SubscrMsg&) { ++notified; }, 1, handle);
-}
 
 using func_tree::ChildNames;
 
@@ -412,85 +400,184 @@ TEST_F(MeasureFuncResultTest, LeavesAreMadeInTableOrderOrBoundWhenTheyExist) {
     EXPECT_EQ(OpenCounts(nodes), alone);
 }
 
-TEST_F(MeasureFuncResultTest, LeavesShowWhatTheQueriesAnswerAfterEachWrite) {
-    CMAreaResult area(mbox, nullptr, SYSIMG_TYPE_FIRST, MFUNC_BOX, 1);
-    const auto leaf = [&](const char* name) { return Read(area.LeafNode(name)); };
-    EXPECT_EQ(State(area.LeafNode("maxValid")), L"U");
-
-    int notified = 0;
-    ASSERT_EQ(CountNotifications(area.LeafNode("maxValid"), notified), VEXO::RES_OK);
-
-    ASSERT_EQ(area.SetResult(MFR_MAX, 310.4, true, MFR_STATE_VALID), VEXO::RES_OK);
-    ASSERT_EQ(area.SetResult(MFR_MAX, 1234.6, false, MFR_STATE_VALID), VEXO::RES_OK);
-    ASSERT_EQ(area.SetMxMnPos(MFR_MAXPOS, 4, 7), VEXO::RES_OK);
-    ASSERT_EQ(area.SetResult(MFR_SDEV, 2.0, true, MFR_STATE_VALID), VEXO::RES_OK);
-    ASSERT_EQ(area.SetResult(MFR_SDEV, 12.25, false, MFR_STATE_VALID), VEXO::RES_OK);
-    ASSERT_EQ(area.SetResult(MFR_AVG, 1100.5, false, MFR_STATE_UNTRUSTED), VEXO::RES_OK);
-    ASSERT_EQ(area.SetResult(MFR_ISO, 37, false, MFR_STATE_VALID), VEXO::RES_OK);
-    ASSERT_EQ(area.SetResult(MFR_RAW, 812, false, MFR_STATE_VALID), VEXO::RES_OK);
-    EXPECT_EQ(notified, 1);
-
-    EXPECT_EQ(State(area.LeafNode("maxValid")), L"=");
-    // Without an image the temperature leaves round to whole degrees Celsius.
-    EXPECT_EQ(leaf("maxT").GetDouble(), RoundToDecimals(310.4, 0));
-    EXPECT_EQ(leaf("maxS").GetInt(), 1234);
-    EXPECT_EQ(leaf("maxX").GetInt(), 4);
-    EXPECT_EQ(leaf("maxY").GetInt(), 7);
-    // The deviation is a difference: 2 K stays 2 K.
-    EXPECT_EQ(leaf("sdevT").GetDouble(), 2.0);
-    EXPECT_EQ(leaf("sdevS").GetDouble(), 12.25);
-    EXPECT_EQ(State(area.LeafNode("avgValid")), L"*");
-    EXPECT_EQ(leaf("avgS").GetDouble(), 1100.5);
-    EXPECT_EQ(State(area.LeafNode("isoValid")), L"=");
-    EXPECT_EQ(leaf("isoCoverage").GetDouble(), 37.0);
-    EXPECT_EQ(leaf("rawS").GetInt(), 812);
-    // The minimum was never measured: its position leaves keep their initial value.
-    EXPECT_EQ(State(area.LeafNode("minValid")), L"U");
-    EXPECT_EQ(leaf("minX").GetInt(), 0);
-
-    // Refusals and writes of the same values publish nothing.
-    EXPECT_EQ(area.SetResult(MFR_MAX, kNaN, true, MFR_STATE_OVER), VEXO::ERR_BAD_PARAMETER);
-    EXPECT_EQ(area.SetResult(MFR_MAX, 310.4, true, MFR_STATE_VALID), VEXO::ERR_NO_CHANGE);
-    EXPECT_EQ(notified, 1);
-
-    // The override and the mask change what the queries answer, and so the leaves.
-    EXPECT_TRUE(area.SetMFROverride(MFR_STATE_APPROX));
-    EXPECT_EQ(State(area.LeafNode("maxValid")), L"~");
-    EXPECT_EQ(State(area.LeafNode("avgValid")), L"*");
-    EXPECT_TRUE(area.SetCalcMask(0xFFFF & ~(1u << MFR_MAX)));
-    EXPECT_EQ(State(area.LeafNode("maxValid")), L"U");
-    EXPECT_EQ(leaf("maxT").GetDouble(), RoundToDecimals(0.0, 0));
-    EXPECT_EQ(leaf("maxS").GetInt(), 0);
-    EXPECT_EQ(notified, 3);
-}
-
-TEST_F(MeasureFuncResultTest, GoingInactiveResetsTheValidityLeavesQuietly) {
-    CMAreaResult area(mbox, nullptr, SYSIMG_TYPE_FIRST, MFUNC_BOX, 1);
-    CMSpotResult point(spot, nullptr, SYSIMG_TYPE_FIRST, 1);
-    EXPECT_TRUE(area.SetActive(true));
-    for (const MFRidEnum id : {MFR_MAX, MFR_MIN, MFR_AVG, MFR_SDEV, MFR_MEDIAN, MFR_RAW, MFR_ISO}) {
-        ASSERT_EQ(area.SetResult(id, 100, false, MFR_STATE_VALID), VEXO::RES_OK) << id;
+// The results part of a standalone image holding spot 1 and box 1: the leaves read its results.
+class MeasureFuncResultViewsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CMeasureResult::SetMFuncCount(MFUNC_SPOT, 1);
+        CMeasureResult::SetMFuncCount(MFUNC_BOX, 1);
+        ASSERT_EQ(images.InitStandalone({}), VEXO::RES_OK);
+        part = dynamic_cast<CMeasureResult*>(
+            images.GetSystemImagePart(SYSIMG_TYPE_FIRST, SYSIMG_MEASURE_RESULT));
+        ASSERT_NE(part, nullptr);
+        area = dynamic_cast<CMAreaResult*>(part->GetMFunc(MFUNC_BOX, 1));
+        point = dynamic_cast<CMSpotResult*>(part->GetMFunc(MFUNC_SPOT, 1));
+        ASSERT_NE(area, nullptr);
+        ASSERT_NE(point, nullptr);
     }
-    ASSERT_EQ(point.SetResult(MFR_VALUE, 300, true, MFR_STATE_VALID), VEXO::RES_OK);
-    ASSERT_EQ(point.SetResult(MFR_RAW, 300, false, MFR_STATE_VALID), VEXO::RES_OK);
-    point.SetActive(true);
-    int notified = 0;
-    ASSERT_EQ(CountNotifications(area.LeafNode("sdevValid"), notified), VEXO::RES_OK);
+    // Every area slot with a state of its own, the maximum's position, and the spot's value and raw sample.
+    void Fill() {
+        for (const auto& [id, kelvin, raw, state] : {std::tuple{MFR_MAX, 310.4, 1234.6, MFR_STATE_VALID},
+                                                     std::tuple{MFR_AVG, 301.5, 1100.5, MFR_STATE_UNTRUSTED},
+                                                     std::tuple{MFR_SDEV, 2.0, 12.25, MFR_STATE_VALID},
+                                                     std::tuple{MFR_MEDIAN, 299.0, 999.9, MFR_STATE_VALID}}) {
+            ASSERT_EQ(area->SetResult(id, kelvin, true, state), VEXO::RES_OK) << id;
+            ASSERT_EQ(area->SetResult(id, raw, false, state), VEXO::RES_OK) << id;
+        }
+        ASSERT_EQ(area->SetMxMnPos(MFR_MAXPOS, 4, 7), VEXO::RES_OK);
+        ASSERT_EQ(area->SetResult(MFR_ISO, 37, false, MFR_STATE_VALID), VEXO::RES_OK);
+        ASSERT_EQ(area->SetResult(MFR_RAW, 812, false, MFR_STATE_VALID), VEXO::RES_OK);
+        ASSERT_EQ(point->SetResult(MFR_VALUE, 300.5, true, MFR_STATE_OVER), VEXO::RES_OK);
+        ASSERT_EQ(point->SetResult(MFR_VALUE, -7.9, false, MFR_STATE_OVER), VEXO::RES_OK);
+        ASSERT_EQ(point->SetResult(MFR_RAW, 4096, false, MFR_STATE_VALID), VEXO::RES_OK);
+    }
 
-    EXPECT_TRUE(area.SetActive(false));
-    EXPECT_TRUE(point.SetActive(false, nullptr));
-    for (const CMeasureFuncResult::Leaf& leaf : CMAreaResult::kLeaves) {
-        if (leaf.kind == CMeasureFuncResult::LeafKind::kState) {
-            EXPECT_EQ(State(area.LeafNode(leaf.name)), L"U") << leaf.name;
+    measure_test::MeasureSettingsScope settings;
+    VEXO::CServerResourceTree tree;
+    CSystemImageContainer images{&tree};
+    CMeasureResult* part = nullptr;
+    CMAreaResult* area = nullptr;
+    CMSpotResult* point = nullptr;
+};
+
+// What a leaf reads: a number, a state mark, or a refusal.
+struct LeafRead {
+    const char* name;
+    std::variant<int, double, std::wstring, RESULT> expected;
+};
+
+void ExpectLeaves(const CMeasureFuncResult& result, std::initializer_list<LeafRead> leaves) {
+    for (const LeafRead& leaf : leaves) {
+        SCOPED_TRACE(leaf.name);
+        VEXO::CServerResource* node = result.LeafNode(leaf.name);
+        ASSERT_NE(node, nullptr);
+        CResourceValue value;
+        const RESULT read = node->Get(value);
+        if (const RESULT* code = std::get_if<RESULT>(&leaf.expected)) {
+            EXPECT_EQ(read, *code);
+            continue;
+        }
+        ASSERT_EQ(read, VEXO::RES_OK);
+        if (const int* i = std::get_if<int>(&leaf.expected)) {
+            EXPECT_EQ(value.GetInt(), *i);
+        } else if (const double* d = std::get_if<double>(&leaf.expected)) {
+            EXPECT_EQ(value.GetDouble(), *d);
+        } else {
+            EXPECT_EQ(std::wstring(value.GetUnicode()), std::get<std::wstring>(leaf.expected));
         }
     }
-    EXPECT_EQ(notified, 0);
-    EXPECT_NE(area.LeafNode("sdevValid")->GetAttr() & VEXO::CResource::RES_SUBSCR, 0u);
-    EXPECT_EQ(Read(area.LeafNode("maxS")).GetInt(), 100);
+}
+
+TEST_F(MeasureFuncResultViewsTest, EachLeafReadsItsResultIdOfThePartsResultAtEachRead) {
+    ASSERT_NO_FATAL_FAILURE(Fill());
+    // Temperatures unrounded in Kelvin; both deviation leaves in signal units; the minimum never measured.
+    ExpectLeaves(*area, {{"maxValid", L"="},
+                         {"maxT", 310.4},
+                         {"maxS", 1234},
+                         {"maxX", 4},
+                         {"maxY", 7},
+                         {"minValid", L"U"},
+                         {"minT", 0.0},
+                         {"minS", 0},
+                         {"minX", VEXO::ERR_UNDEFINED_STATE},
+                         {"minY", VEXO::ERR_UNDEFINED_STATE},
+                         {"avgValid", L"*"},
+                         {"avgT", 301.5},
+                         {"avgS", 1100.5},
+                         {"sdevValid", L"="},
+                         {"sdevT", 12.25},
+                         {"sdevS", 12.25},
+                         {"medianValid", L"="},
+                         {"medianT", 299.0},
+                         {"medianS", 999},
+                         {"rawValid", L"="},
+                         {"rawS", 812},
+                         {"isoValid", L"="},
+                         {"isoCoverage", 37.0}});
+    ExpectLeaves(
+        *point,
+        {{"valueValid", L">"}, {"valueT", 300.5}, {"valueS", -7}, {"rawValid", L"="}, {"rawS", 4096}});
+    for (const CMeasureFuncResult::Leaf& leaf : CMAreaResult::kLeaves) {
+        VEXO::CServerResource* node = area->LeafNode(leaf.name);
+        EXPECT_EQ(node->GetAttr(), CMeasureFuncResult::GetDefaultResultResAttr()) << leaf.name;
+        // Not in the group the image's refresh leaves out.
+        EXPECT_NE(node->OwnerGID(), kMFuncResultGroup) << leaf.name;
+    }
+
+    // Override and mask change what the next read shows; nothing is written into the leaves.
+    area->SetMFROverride(MFR_STATE_APPROX);
+    ExpectLeaves(*area, {{"maxValid", L"~"}, {"avgValid", L"*"}});
+    area->SetCalcMask(0xFFFF & ~((1u << MFR_MAX) | (1u << MFR_MAXPOS)));
+    ExpectLeaves(*area,
+                 {{"maxValid", L"U"}, {"maxT", 0.0}, {"maxS", 0}, {"maxX", VEXO::ERR_UNDEFINED_STATE}});
+
+    // Read only for everybody: the tree refuses a write and the leaf keeps reading the result.
+    EXPECT_EQ(point->LeafNode("valueT")->Set(CResourceValue(1.0)), VEXO::ERR_UNSUPPORTED);
+    ExpectLeaves(*point, {{"valueT", 300.5}});
+}
+
+TEST_F(MeasureFuncResultViewsTest, ResultWritesNotifyNobodyTheImagesRefreshTellsTheLeafsSubscribers) {
+    auto* leaf = dynamic_cast<CResSysimgBase*>(area->LeafNode("maxT"));
+    ASSERT_NE(leaf, nullptr);
+    int notified = 0;
+    unsigned handle = 0;
+    const auto count = [&notified](const VEXO::CResource::SubscrMsg&) { ++notified; };
+    // The read-only word carries no subscription bit; its owner may add it.
+    EXPECT_EQ(leaf->AddCallbackSubscr(count, 1, handle), VEXO::ERR_UNSUPPORTED);
+    ASSERT_EQ(leaf->SetAttr(VEXO::CResource::RES_SUBSCR, VEXO::CResource::RES_NOT_RECURSIVE,
+                            VEXO::CResource::RES_OP_ADD),
+              VEXO::RES_OK);
+    ASSERT_EQ(leaf->AddCallbackSubscr(count, 1, handle), VEXO::RES_OK);
+
+    CSystemImage* image = images.GetSystemImage(SYSIMG_TYPE_FIRST);
+    ASSERT_NE(image, nullptr);
+    // The refresh compares what the leaf read before the change with what it reads after.
+    const struct {
+        double kelvin;
+        int told;
+    } changes[] = {{320.0, 1}, {320.0, 0}, {321.0, 1}};
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.kelvin);
+        const int before = notified;
+        ASSERT_EQ(image->PrepareDiffRefresh(SYSIMG_MEASURE_RESULT), VEXO::RES_OK);
+        area->SetResult(MFR_MAX, change.kelvin, true, MFR_STATE_VALID);
+        EXPECT_EQ(notified, before) << "the result itself tells nobody";
+        ASSERT_EQ(image->RefreshSubscribers(SYSIMG_MEASURE_RESULT, 0, 0, 0), VEXO::RES_OK);
+        EXPECT_EQ(notified, before + change.told);
+    }
+}
+
+TEST_F(MeasureFuncResultViewsTest, GoingInactiveResetsTheValidityLeavesQuietly) {
+    ASSERT_NO_FATAL_FAILURE(Fill());
+    ASSERT_EQ(area->SetResult(MFR_MIN, 250, true, MFR_STATE_VALID), VEXO::RES_OK);
+    EXPECT_TRUE(area->SetActive(true));
+    EXPECT_TRUE(point->SetActive(true));
+
+    EXPECT_TRUE(area->SetActive(false));
+    EXPECT_TRUE(point->SetActive(false, nullptr));
+    // The mark of state 0 is written with the subscription bit off and the bit put on again; a read-only
+    // view refuses the mark, so the leaves go on reading their results.
+    for (const CMeasureFuncResult::Leaf& leaf : CMAreaResult::kLeaves) {
+        const bool subscribable = (area->LeafNode(leaf.name)->GetAttr() & VEXO::CResource::RES_SUBSCR) != 0;
+        EXPECT_EQ(subscribable, leaf.kind == CMeasureFuncResult::LeafKind::kState) << leaf.name;
+    }
+    ExpectLeaves(*area, {{"maxValid", L"="}, {"minValid", L"="}, {"avgValid", L"*"}, {"maxS", 1234}});
     // A spot resets its value's validity only.
-    EXPECT_EQ(State(point.LeafNode("valueValid")), L"U");
-    EXPECT_EQ(State(point.LeafNode("rawValid")), L"=");
-    EXPECT_FALSE(point.SetActive(false));
+    EXPECT_NE(point->LeafNode("valueValid")->GetAttr() & VEXO::CResource::RES_SUBSCR, 0u);
+    EXPECT_EQ(point->LeafNode("rawValid")->GetAttr() & VEXO::CResource::RES_SUBSCR, 0u);
+    ExpectLeaves(*point, {{"valueValid", L">"}, {"rawValid", L"="}});
+    EXPECT_FALSE(point->SetActive(false));
+}
+
+TEST_F(MeasureFuncResultTest, LeavesOfAResultWithoutImageAnswerBadPointer) {
+    CMAreaResult area(mbox, nullptr, SYSIMG_TYPE_FIRST, MFUNC_BOX, 1);
+    ASSERT_EQ(area.SetResult(MFR_MAX, 300.0, true, MFR_STATE_VALID), VEXO::RES_OK);
+    for (const CMeasureFuncResult::Leaf& leaf : CMAreaResult::kLeaves) {
+        CResourceValue value;
+        EXPECT_EQ(area.LeafNode(leaf.name)->Get(value), VEXO::ERR_BAD_POINTER) << leaf.name;
+    }
+    // Deactivating touches only the bound leaves' attributes.
+    EXPECT_FALSE(area.SetActive(false));
 }
 
 TEST_F(MeasureFuncResultTest, CopiesHoldOneReferencePerNode) {

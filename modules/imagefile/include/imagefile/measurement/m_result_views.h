@@ -1,7 +1,9 @@
 #pragma once
 // Read-only views of one result of the image's results part: each read finds the result of the node's
 // function type and id afresh under the image's read lock and shows one value of it, so a view never holds
-// a copy that could go stale. A missing container or result answers ERR_BAD_POINTER.
+// a copy that could go stale. A missing container or result answers ERR_BAD_POINTER. Only get is theirs: the
+// attribute word grants nobody the set right, so a write through the tree is refused (ERR_UNSUPPORTED) and
+// the results change only through their own operations.
 
 #include <imagefile/measurement/measure_func_types.h>
 #include <imagefile/system_image/sysimg_instr.h>
@@ -16,7 +18,6 @@ public:
     static constexpr unsigned kAttr = 0x111;
 
     VEXO::RESULT GetImpl(VEXO::CResourceValue& value) const final;
-    VEXO::RESULT SetImpl(VEXO::CResourceValue& value, bool& changed) final;
 
 protected:
     CResMFuncResultBase(const VEXO::CResourcePath& path, const VEXO::CResourceValue& initial,

@@ -2,13 +2,14 @@
 // The latest results of one measurement function, kept apart from the function by the image's results part
 // and published below its node (".measureResult.spot.1.valueT"). CMeasureFuncResult holds what both kinds
 // share: calc mask, priority result, the result-state override, the binding to the image and the node named
-// by the id, and the leaves, which one table per kind drives (made, bound, published, passed on copy,
-// closed). CMSpotResult holds the one value of a spot, CMAreaResult the statistics of an area.
+// by the id, and the leaves, which one table per kind drives (made, bound, passed on copy, closed).
+// CMSpotResult holds the one value of a spot, CMAreaResult the statistics of an area.
 //
 // Every write goes to the slot its result id names in a fixed table; ids the kind does not hold, values no
 // slot can hold (not finite, outside the slot's integer range) and unknown states are refused with a code
-// and change nothing. A write that changes something publishes every leaf, so the leaves always show what
-// GetResult and GetMxMnPos answer.
+// and change nothing. The leaves are read-only views (m_result_views.h) that look the result up in the
+// image's results part at each read, so a write never touches them; subscribers hear of new results through
+// the image's refresh once the results part has been updated.
 //
 // No lock of its own: callers hold the image's lock.
 
@@ -34,21 +35,20 @@ class CSystemImageContainer;
 
 class CMeasureFuncResult : public CMarkerBase {
 public:
-    // What a leaf shows of its result id.
+    // Which view a leaf is, reading its result id.
     enum class LeafKind : std::uint8_t {
-        kState,     // the state mark (wide)
-        kTemp,      // the value in Kelvin
-        kTempDiff,  // the value in Kelvin, a difference (rounded without the Celsius offset)
-        kInt,       // the raw value, truncated toward zero
-        kDouble,    // the raw value
-        kCoordX,    // x of the maximum's or minimum's position
-        kCoordY,    // y of it
+        kState,   // the state mark (wide)
+        kTemp,    // the value in Kelvin
+        kInt,     // the raw value, truncated toward zero
+        kDouble,  // the raw value
+        kCoordX,  // x of the maximum's or minimum's position
+        kCoordY,  // y of it
     };
     struct Leaf {
         const char* name;
         LeafKind kind;
         MFRidEnum id;
-        bool resetWhenInactive;  // CommitInactive writes "U" into it
+        bool resetWhenInactive;  // CommitInactive resets it
     };
     static constexpr unsigned kMaxLeaves = 23;
     static constexpr std::uint16_t kDefaultCalcMask = 0xFFFF;
@@ -57,7 +57,7 @@ public:
 
     ~CMeasureFuncResult() override;
 
-    // CMarkerBase slots. SetActive(false) resets the validity leaves.
+    // CMarkerBase slots. SetActive(false) runs CommitInactive.
     bool SetActive(bool active) override;
     // Rebinds the leaves to "<folder>.<id>" below the results part of the container's image: the tree's
     // failure (bindings kept) when that node is missing.
@@ -71,6 +71,8 @@ public:
     virtual bool SetActive(bool active, const CBasicImageData* image);
     // Stores the mask as given; true when it changed.
     virtual bool SetCalcMask(std::uint16_t mask);
+    // Writes the mark of state 0 into each bound validity leaf with the subscription bit taken off around
+    // the write (a read-only view refuses the value; the bit is set afterwards either way). Answers 0.
     virtual VEXO::RESULT CommitInactive();
     // The slot's value (Kelvin or signal units) and its state after the override; 0 and nothing written for
     // a result the calc mask or the kind does not hold. The base holds none and answers the override.
@@ -106,9 +108,6 @@ public:
     VEXO::CServerResource* GetNode() const { return mNode; }
     // The leaf of that name, or null (not bound, or not a leaf of this kind).
     VEXO::CServerResource* LeafNode(const char* name) const;
-
-    // Writes every bound leaf from what the queries answer.
-    void Publish() const;
 
     static constexpr unsigned GetDefaultResultResAttr() { return 0x111; }
 
@@ -149,11 +148,12 @@ protected:
     MFR_RES_STATE_T ReadSlot(const Slot& slot, double& value, bool kelvin) const;
     MFR_RES_STATE_T ReadSlot(const Slot& slot, VEXO::CTemperature& value) const;
     MFR_RES_STATE_T ReadRawSample(const RawSample& sample, double& value, bool kelvin) const;
-    // 0 and a Publish when changed, else ERR_NO_CHANGE.
-    VEXO::RESULT Changed(bool changed);
+    // 0 when changed, else ERR_NO_CHANGE.
+    static VEXO::RESULT Changed(bool changed);
 
     // What the binding constructors do: InitFunc, SetDefault, then the leaves below the result's new node
-    // (made, added and opened in table order) or its existing node (opened by name).
+    // (views made for the result's type and id, added and opened in table order) or its existing node
+    // (opened by name).
     void Bind(MFUNC_TYPE_T type, VEXO::CServerResource* parent, CSystemImageContainer* container,
               SYSIMG_TYPE_T imageType, unsigned id);
     // The base part of CopyContent: PassResources(&other), then every base field except the list link.
@@ -223,7 +223,8 @@ public:
         {"avgT", LeafKind::kTemp, MFR_AVG, false},
         {"avgS", LeafKind::kDouble, MFR_AVG, false},
         {"sdevValid", LeafKind::kState, MFR_SDEV, true},
-        {"sdevT", LeafKind::kTempDiff, MFR_SDEV, false},
+        // Both deviation leaves read signal units.
+        {"sdevT", LeafKind::kDouble, MFR_SDEV, false},
         {"sdevS", LeafKind::kDouble, MFR_SDEV, false},
         {"medianValid", LeafKind::kState, MFR_MEDIAN, true},
         {"medianT", LeafKind::kTemp, MFR_MEDIAN, false},
