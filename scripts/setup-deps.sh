@@ -11,6 +11,9 @@ packages=(
   libpng-dev libcharls-dev pngcheck unzip exiv2 libimage-exiftool-perl
   libjpeg-turbo-progs
   libopencv-dev
+  rapidjson-dev
+  ocl-icd-libopencl1 pocl-opencl-icd opencl-c-headers opencl-clhpp-headers clinfo
+  libsdl2-2.0-0 libsdl2-dev
 )
 
 missing_of() {
