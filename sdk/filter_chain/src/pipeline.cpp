@@ -2,14 +2,55 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <functional>
+#include <future>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
 #include <filter_chain/pin.h>
+#include <morva/annotated_mutex.h>
 #include <morva/log.h>
 
 namespace morva::filterChain {
+
+namespace {
+
+// One pending delivery of an asynchronous batch.
+struct AsyncDataChannel {
+    Object* object = nullptr;  // not owned; mutable only for an inline delivery
+    std::uint8_t delivery = 0;
+    InputPin* pin = nullptr;
+};
+
+// The pending deliveries, keyed by pipeline pin: the delivering thread adds, the dispatch thread takes.
+struct AsyncBatch {
+    Mutex mutex;
+    std::map<std::string, AsyncDataChannel, std::less<>> data MORVA_GUARDED_BY(mutex);
+};
+
+// Runs on the dispatch thread: forwards the batch in pin-name order until a delivery fails; the rest of
+// the batch is dropped.
+FilterResult updateDataAsync(AsyncBatch* batch) {
+    std::map<std::string, AsyncDataChannel, std::less<>> pending;
+    {
+        const MutexLock lock(batch->mutex);
+        pending.swap(batch->data);
+    }
+    FilterResult result;
+    for (const auto& [name, channel] : pending) {
+        if (!isSuccess(result)) {
+            break;
+        }
+        merge(result, channel.delivery == 0 ? channel.pin->receiveInline(*channel.object)
+                                            : channel.pin->receive(*channel.object));
+    }
+    return result;
+}
+
+}  // namespace
 
 struct Pipeline::Impl_ {
     std::string name;
@@ -17,7 +58,17 @@ struct Pipeline::Impl_ {
     std::vector<Filter*> filters;
     std::vector<std::unique_ptr<Filter, FilterRelease>> ownedFilters;
     std::vector<Filter*> sourceFilters;
+    std::map<std::string, InputPin*, std::less<>> inputPins;
+    AsyncBatch asyncData;
+    // Replaced by the delivering thread, collected by the thread that waits.
+    Mutex resultMutex;
+    std::future<FilterResult> asyncResult MORVA_GUARDED_BY(resultMutex);
     std::recursive_mutex mutex;
+
+    std::future<FilterResult> takeAsyncResult() {
+        const MutexLock lock(resultMutex);
+        return std::move(asyncResult);
+    }
     std::shared_ptr<GLContext> glContext;
     std::shared_ptr<CLContext> clContext;
 };
@@ -145,8 +196,24 @@ Filter* Pipeline::getFilter(const char* name) const noexcept {
 }
 
 void Pipeline::clear() {
-    (void)waitForFinish();
+    try {
+        (void)waitForFinish();
+    } catch (const std::exception& error) {
+        MORVA_LOG_ERROR("[Pipeline::clear {}] - dropped the outcome of an asynchronous run: {}", getName(),
+                        error.what());
+    }
+    // A dispatch that the wait left uncollected (a member's wait failed) still delivers to members: it
+    // ends before they leave.
+    std::future<FilterResult> pending = impl_->takeAsyncResult();
+    if (pending.valid()) {
+        pending.wait();
+    }
     removeAll();
+    impl_->inputPins.clear();
+    {
+        const MutexLock lock(impl_->asyncData.mutex);
+        impl_->asyncData.data.clear();
+    }
     removePins();
 }
 
@@ -252,7 +319,71 @@ FilterResult Pipeline::waitForFinish() {
         }
         merge(result, member->waitForFinish());
     }
+    if (isSuccess(result)) {
+        // Emptied whether the dispatch returned or threw.
+        std::future<FilterResult> pending = impl_->takeAsyncResult();
+        if (pending.valid()) {
+            merge(result, pending.get());
+        }
+    }
     return result;
+}
+
+InputPin* Pipeline::addInputPin(std::string_view name, InputPin* inner) {
+    if (inner == nullptr) {
+        throw std::invalid_argument("Pin is nullptr");
+    }
+    InputPin* pin = Filter::addInputPin(name, this, inner->getDeviceTypes(), inner->getPixelTypes(),
+                                        inner->getDataType());
+    if (pin == nullptr) {
+        return nullptr;
+    }
+    if (impl_->inputPins.contains(name)) {
+        MORVA_LOG_ERROR("Already exists a pin with that name: {}", name);
+        return nullptr;
+    }
+    impl_->inputPins.emplace(name, inner);
+    return pin;
+}
+
+FilterResult Pipeline::updateImpl(const Object& object, const InputPin& pin) {
+    // A constant delivery is only ever read: the channel keeps one pointer type for both kinds.
+    return forward(const_cast<Object&>(object), Delivery::constant, pin);
+}
+
+FilterResult Pipeline::updateInlineImpl(Object& object, const InputPin& pin) {
+    return forward(object, Delivery::inlined, pin);
+}
+
+FilterResult Pipeline::forward(Object& object, Delivery delivery, const InputPin& pin) {
+    const auto mapping = impl_->inputPins.find(std::string_view(pin.getName()));
+    if (mapping == impl_->inputPins.end()) {
+        return {};
+    }
+    InputPin* inner = mapping->second;
+    if (!isAsync()) {
+        return delivery == Delivery::inlined ? inner->receiveInline(object) : inner->receive(object);
+    }
+    bool complete = false;
+    {
+        AsyncBatch& batch = impl_->asyncData;
+        const MutexLock lock(batch.mutex);
+        batch.data.insert_or_assign(mapping->first,
+                                    AsyncDataChannel{&object, static_cast<std::uint8_t>(delivery), inner});
+        // Only mapped input pins ever record a delivery, so they alone make up a batch.
+        complete = batch.data.size() == impl_->inputPins.size();
+    }
+    if (complete) {
+        std::future<FilterResult> started =
+            std::async(std::launch::async, updateDataAsync, &impl_->asyncData);
+        std::future<FilterResult> previous;
+        {
+            const MutexLock lock(impl_->resultMutex);
+            previous = std::exchange(impl_->asyncResult, std::move(started));
+        }
+        // Released outside the lock: a previous dispatch still running is waited for here.
+    }
+    return {};
 }
 
 void Pipeline::setDirty(bool dirty) {

@@ -23,17 +23,7 @@ using testing::MemberFilter;
 using testing::PassFilter;
 using testing::SinkFilter;
 using testing::SourceFilter;
-
-class TestPipeline : public Pipeline {
-public:
-    explicit TestPipeline(const char* name = "test") : Pipeline(name) {}
-    DeviceType getDeviceType() const override { return DeviceType::undefined; }
-    const char* getDescription() const override { return "test pipeline"; }
-    void release() override { delete this; }
-
-protected:
-    FilterResult updateImpl(const Object& /*object*/, const InputPin& /*pin*/) override { return {}; }
-};
+using testing::TestPipeline;
 
 // Lets its destruction be seen.
 class WatchedMember : public MemberFilter {

@@ -3,6 +3,7 @@
 // code), a sink that records what reached it, and a member that records what its pipeline told it.
 
 #include <memory>
+#include <stdexcept>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -10,8 +11,18 @@
 #include <filter_chain/filter.h>
 #include <filter_chain/frame_objects.h>
 #include <filter_chain/pin.h>
+#include <filter_chain/pipeline.h>
 
 namespace morva::filterChain::testing {
+
+// A pipeline with nothing of its own beyond the base.
+class TestPipeline : public Pipeline {
+public:
+    explicit TestPipeline(const char* name = "test") : Pipeline(name) {}
+    DeviceType getDeviceType() const override { return DeviceType::undefined; }
+    const char* getDescription() const override { return "test pipeline"; }
+    void release() override { delete this; }
+};
 
 // Records the hooks and contexts a pipeline hands its members; compile returns compileOutcome.
 class MemberFilter : public GenericFilter {
@@ -27,6 +38,9 @@ public:
         ++compiles;
         return compileOutcome ? FilterResult{compileOutcome, this} : FilterResult{};
     }
+    FilterResult waitForFinish() override {
+        return waitOutcome ? FilterResult{waitOutcome, this} : FilterResult{};
+    }
     void addedToPipeline() override { ++added; }
     using Filter::setCLContext;
     using Filter::setGLContext;
@@ -38,6 +52,7 @@ public:
     int added = 0;
     int compiles = 0;
     std::error_code compileOutcome;
+    std::error_code waitOutcome;
     std::shared_ptr<CLContext> clContext;
     std::shared_ptr<GLContext> glContext;
 
@@ -65,7 +80,8 @@ public:
     std::error_code runOutcome;
 };
 
-// Records every object that reaches its pin "input"; answers with outcome (naming itself) when set.
+// Records every object that reaches its pin "input" (and itself in journal when set); answers with outcome
+// (naming itself) when set, or throws thrown when set.
 class SinkFilter : public MemberFilter {
 public:
     explicit SinkFilter(std::string_view name = "sink") : MemberFilter(name, FilterType::sink) {
@@ -76,9 +92,17 @@ public:
     std::vector<const Object*> seen;
     std::vector<bool> inlineDeliveries;
     std::error_code outcome;
+    std::vector<const Filter*>* journal = nullptr;
+    const char* thrown = nullptr;
 
 protected:
     FilterResult updateImpl(const Object& object, const InputPin& /*pin*/) override {
+        if (thrown != nullptr) {
+            throw std::runtime_error(thrown);
+        }
+        if (journal != nullptr) {
+            journal->push_back(this);
+        }
         seen.push_back(&object);
         inlineDeliveries.push_back(false);
         return outcome ? FilterResult{outcome, this} : FilterResult{};

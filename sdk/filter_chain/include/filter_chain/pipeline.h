@@ -6,9 +6,11 @@
 // Building (adding, connecting, setting contexts, clearing) happens on one thread while the graph is not
 // running. Misuse of the building operations throws; outcomes of running travel as FilterResult.
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <filter_chain/filter.h>
@@ -62,8 +64,15 @@ public:
     FilterResult compile() override;
     // Runs each source in order while the outcome is a success.
     FilterResult updateFromSource() override;
-    // Waits on each member while the outcome is a success, then collects an outstanding dispatch.
+    // Waits on each member while the outcome is a success, then collects an outstanding dispatch: its
+    // outcome is merged, an exception it threw is rethrown here.
     FilterResult waitForFinish() override;
+
+    // A pipeline pin that mirrors the inner pin's device, pixel and data types and forwards what it
+    // receives to it. A null inner pin throws std::invalid_argument "Pin is nullptr"; a name already in use
+    // gives null (logged).
+    using Filter::addInputPin;
+    InputPin* addInputPin(std::string_view name, InputPin* inner) override;
 
     // Sets the flag of every direct member; the pipeline's own flag stays.
     void setDirty(bool dirty);
@@ -97,10 +106,19 @@ public:
     FilterResult createMetalEngine();
 
 protected:
+    // Forwards a delivery on a pipeline pin to its inner pin: at once, or when asynchronous, recorded until
+    // every mapped pin of the batch has one and then run on a new thread; waitForFinish reports that run.
+    // The objects of a batch stay alive and unchanged, and the next batch waits, until waitForFinish
+    // returned.
+    FilterResult updateImpl(const Object& object, const InputPin& pin) override;
+    FilterResult updateInlineImpl(Object& object, const InputPin& pin) override;
+
     // Prepares a device for a filter being added; an exception takes the filter out again.
     virtual void addFilterImpl(Filter& filter);
 
 private:
+    enum class Delivery : std::uint8_t { inlined = 0, constant = 1 };
+    FilterResult forward(Object& object, Delivery delivery, const InputPin& pin);
     void removeAll();
 
     struct Impl_;
