@@ -10,7 +10,9 @@
 #include <string>
 #include <utility>
 
+#include <filter_chain/filter_factory.h>
 #include <filter_chain/pin.h>
+#include <filter_chain/split_filter.h>
 #include <morva/annotated_mutex.h>
 #include <morva/log.h>
 
@@ -476,5 +478,18 @@ FilterResult Pipeline::createMetalEngine() {
 }
 
 void Pipeline::addFilterImpl(Filter& /*filter*/) {}
+
+void connectSplit(Pipeline& pipeline, OutputPin& output, InputPin& first, InputPin& second) {
+    std::unique_ptr<Filter, FilterRelease> made =
+        FilterFactory::instance().create(DeviceType::undefined, SplitFilter::getInterfaceName());
+    auto* split = dynamic_cast<SplitFilter*>(made.get());
+    if (split == nullptr) {
+        made.reset();
+    }
+    pipeline.addFilter(std::move(made));
+    pipeline.connect(output, *split->getInputPin());
+    pipeline.connect(*split->getOutputPin1(), first);
+    pipeline.connect(*split->getOutputPin2(), second);
+}
 
 }  // namespace morva::filterChain

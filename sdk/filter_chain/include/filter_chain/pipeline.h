@@ -125,4 +125,9 @@ private:
     std::unique_ptr<Impl_> impl_;
 };
 
+// Feeds one output to two inputs through a split filter from the filter factory, which the pipeline owns:
+// output to the split filter's input, its first output to first, its second to second. Without a split
+// filter: std::invalid_argument "Filter is nullptr".
+void connectSplit(Pipeline& pipeline, OutputPin& output, InputPin& first, InputPin& second);
+
 }  // namespace morva::filterChain
