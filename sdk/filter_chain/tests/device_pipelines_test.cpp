@@ -1,0 +1,110 @@
+// The generic pipeline and the OpenCL pipeline. This build has no OpenCL runtime, so the OpenCL pipeline
+// must refuse members and compiling rather than pretend to have a device.
+
+#include <filter_chain/cl_pipeline.h>
+#include <filter_chain/generic_pipeline.h>
+
+#include <stdexcept>
+
+#include <filter_chain/cl_context.h>
+#include <filter_chain/device_filters.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <tkv_testing/log_capture.h>
+
+#include "pipeline_test_filters.h"
+
+namespace morva::filterChain {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::EndsWith;
+using testing::MemberFilter;
+
+// An OpenCL filter that lets itself be made without an interface of its own.
+class TestCLFilter : public CLFilter {
+public:
+    const char* getDescription() const override { return "OpenCL test filter"; }
+    void release() override { delete this; }
+
+protected:
+    FilterResult updateImpl(const Object& /*object*/, const InputPin& /*pin*/) override { return {}; }
+};
+
+TEST(GenericPipeline, IsDeviceNeutralAndCompilesToItsMembersOutcome) {
+    const FilterPtr owned(GenericPipeline::create("generic"));
+    auto& pipeline = dynamic_cast<GenericPipeline&>(*owned);
+    EXPECT_STREQ(pipeline.getName(), "generic");
+    EXPECT_EQ(pipeline.getDeviceType(), DeviceType::undefined);
+    EXPECT_STREQ(pipeline.getDescription(), "Default pipeline");
+    EXPECT_EQ(pipeline.getType(), FilterType::pipeline);
+    EXPECT_TRUE(isReady(pipeline.compile()));
+
+    MemberFilter good;
+    MemberFilter failing("failing");
+    failing.compileOutcome = make_error_code(errc::openClKernelCompileFailed);
+    pipeline.addFilter(&good);
+    pipeline.addFilter(&failing);
+    tkv_test::LogCapture log(LogLevel::error);
+    const FilterResult result = pipeline.compile();
+    EXPECT_EQ(result.code, make_error_code(errc::openClKernelCompileFailed));
+    EXPECT_EQ(result.filter, &failing);
+}
+
+TEST(CLPipeline, StartsWithoutAContext) {
+    const std::unique_ptr<CLPipeline, FilterRelease> pipeline(CLPipeline::create("cl"));
+    EXPECT_EQ(pipeline->getDeviceType(), DeviceType::gpuOpencl);
+    EXPECT_STREQ(pipeline->getDescription(), "OpenCL pipeline");
+    EXPECT_FALSE(pipeline->isOpenGLInteropEnabled());
+    EXPECT_EQ(pipeline->getContext(), nullptr);
+    EXPECT_EQ(pipeline->getCLDeviceType(), 0u);
+    EXPECT_STREQ(pipeline->getVendorName(), "");
+}
+
+TEST(CLPipeline, WithoutAnOpenClDeviceRefusesMembersAndCompiling) {
+    CLPipeline pipeline("cl");
+    MemberFilter member;
+    tkv_test::LogCapture log(LogLevel::error);
+    try {
+        pipeline.addFilter(&member);
+        ADD_FAILURE() << "the member joined";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Failed to initialize the OpenCL context");
+    }
+    EXPECT_FALSE(pipeline.hasFilter(&member));
+    EXPECT_EQ(member.getPipeline(), nullptr);
+    EXPECT_EQ(pipeline.getContext(), nullptr);
+
+    const FilterResult result = pipeline.compile();
+    EXPECT_EQ(result.code, make_error_code(errc::noOpenClContext));
+    EXPECT_EQ(result.filter, &pipeline);
+    EXPECT_THAT(log.Texts(), ElementsAre(EndsWith("Filter \"Pipeline\" failed: No OpenCL context")));
+    EXPECT_FALSE(pipeline.initializeContext(4, std::shared_ptr<GLContext>(), nullptr));
+}
+
+TEST(CLPipeline, AGivenContextIsHandedToMembersWithoutNewAttempts) {
+    CLPipeline pipeline("cl");
+    const auto context = std::make_shared<CLContext>();
+    pipeline.setContext(context);
+    MemberFilter member;
+    pipeline.addFilter(&member);
+    EXPECT_EQ(member.clContext, context);
+    EXPECT_EQ(context->getDeviceType(), 0xFFFFFFFFu);  // no initialisation was tried
+    EXPECT_EQ(pipeline.getContext(), context);
+
+    // The context never came up: the OpenCL member says so when compiled.
+    auto* clMember = new TestCLFilter();
+    pipeline.addFilter(FilterPtr(clMember));
+    EXPECT_EQ(clMember->getCLContext(), context);
+    const FilterResult result = pipeline.compile();
+    EXPECT_EQ(result.code, make_error_code(errc::openClNotSupported));
+    EXPECT_EQ(result.filter, clMember);
+
+    // A failed initialisation keeps the held context.
+    EXPECT_FALSE(pipeline.initializeContext(4, "NVIDIA"));
+    EXPECT_EQ(pipeline.getContext(), context);
+    EXPECT_EQ(pipeline.getCLDeviceType(), 4u);
+}
+
+}  // namespace
+}  // namespace morva::filterChain
