@@ -106,8 +106,8 @@ struct FilterFactory::Impl_ {
     void loadLibrary(FilterFactory& factory, const std::filesystem::path& resolvedFolder,
                      const std::filesystem::path& file, PluginLoadReport& report) {
         auto refuse = [&](const std::string& reason) {
-            report.refused.push_back(fmt::format("{}: {}", file.string(), reason));
-            MORVA_LOG_ERROR("Plug-in {} refused: {}", file.string(), reason);
+            report.refused.push_back(fmt::format("Plug-in '{}' is refused: {}", file.string(), reason));
+            MORVA_LOG_ERROR("{}", report.refused.back());
         };
         std::error_code error;
         std::string message;
@@ -127,7 +127,7 @@ struct FilterFactory::Impl_ {
         std::string loaderError;
         SharedLibrary library = SharedLibrary::open(resolved, &loaderError);
         if (!library.isLoaded()) {
-            refuse(loaderError);
+            refuse("it cannot be loaded: " + loaderError);
             return;
         }
         const PluginRecord* record = validRecord(library, message);
@@ -228,13 +228,13 @@ std::error_code FilterFactory::allowPluginFolder(const std::filesystem::path& fo
     std::filesystem::path resolved = resolvePluginPath(folder, error, message);
     if (!error && !std::filesystem::is_directory(resolved, error) && !error) {
         error = std::make_error_code(std::errc::not_a_directory);
-        message = fmt::format("Plug-in folder '{}' is no folder", resolved.string());
+        message = "it is no folder";
     }
     if (!error) {
         error = checkPluginOwnership(resolved, message);
     }
     if (error) {
-        MORVA_LOG_ERROR("{}", message);
+        MORVA_LOG_ERROR("Plug-in folder '{}' is not allowed: {}", folder.string(), message);
         return error;
     }
     if (std::find(impl_->allowedFolders.begin(), impl_->allowedFolders.end(), resolved) ==
@@ -265,28 +265,26 @@ PluginLoadReport FilterFactory::loadPlugins(const char* folder) {
     if (folder == nullptr && (requested.empty() || !std::filesystem::exists(requested))) {
         return report;  // no default folder: nothing to load
     }
-    auto refuseFolder = [&](std::error_code error, std::string message) {
-        MORVA_LOG_ERROR("{}", message);
+    auto refuseFolder = [&](std::error_code error, const std::string& reason) {
         report.error = error;
-        report.message = std::move(message);
+        report.message = fmt::format("Plug-in folder '{}' is refused: {}", requested.string(), reason);
+        MORVA_LOG_ERROR("{}", report.message);
         return std::move(report);
     };
     std::error_code error;
     std::string message;
     const std::filesystem::path resolved = resolvePluginPath(requested, error, message);
     if (error) {
-        return refuseFolder(error, std::move(message));
+        return refuseFolder(error, message);
     }
     const std::vector<std::filesystem::path> trusted = getPluginFolders();
     if (std::find(trusted.begin(), trusted.end(), resolved) == trusted.end()) {
         return refuseFolder(
             std::make_error_code(std::errc::operation_not_permitted),
-            fmt::format("Plug-in folder '{}' is refused: it is neither the plugins folder beside "
-                        "the executable nor a folder the application allowed",
-                        resolved.string()));
+            "it is neither the plugins folder beside the executable nor a folder the application allowed");
     }
     if ((error = checkPluginOwnership(resolved, message))) {
-        return refuseFolder(error, std::move(message));
+        return refuseFolder(error, message);
     }
 
     std::vector<std::filesystem::path> files;
@@ -296,8 +294,7 @@ PluginLoadReport FilterFactory::loadPlugins(const char* folder) {
         }
     }
     if (error) {
-        return refuseFolder(error, fmt::format("Plug-in folder '{}' cannot be listed: {}", resolved.string(),
-                                               error.message()));
+        return refuseFolder(error, "it cannot be listed: " + error.message());
     }
     std::sort(files.begin(), files.end());  // a stable order, whatever the file system lists
     for (const std::filesystem::path& file : files) {

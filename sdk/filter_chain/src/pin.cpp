@@ -95,15 +95,31 @@ FilterResult InputPin::receiveAny(O& object) {
     }
     Filter* owner = getFilter();
     try {
+        if (forwarding_ && !owner->isActive()) {
+            if (forwardTarget_ == nullptr) {
+                return {};
+            }
+            if constexpr (std::is_const_v<O>) {
+                return forwardTarget_->deliver(object);
+            } else {
+                return forwardTarget_->deliverInline(object);
+            }
+        }
         const EnumFlags<DeviceType> devices = getDeviceTypes();
-        if (!devices.empty()) {
-            if (const auto* buffer = dynamic_cast<const Buffer*>(&object);
-                buffer != nullptr && !sharesDevice(buffer->getDeviceType(), devices)) {
-                // No device copies exist yet: the frame is dropped, the chain keeps running.
-                log::error("Failed to create conversion filters");
+        using BufferType = std::conditional_t<std::is_const_v<O>, const Buffer, Buffer>;
+        if (auto* buffer = dynamic_cast<BufferType*>(&object); buffer != nullptr && !devices.empty()) {
+            auto* converted =
+                convertBuffer(*buffer, static_cast<DeviceType>(devices.raw()), preferredPixelType_);
+            if (converted == nullptr) {
+                // The frame is dropped; the chain keeps running.
                 log::error("Failed to convert the input buffer of type: {} to {}",
                            static_cast<int>(buffer->getDeviceType()), static_cast<int>(devices.raw()));
                 return {};
+            }
+            if constexpr (std::is_const_v<O>) {
+                return owner->update(*converted, *this);
+            } else {
+                return owner->updateInline(*converted, *this);
             }
         }
         if constexpr (std::is_const_v<O>) {

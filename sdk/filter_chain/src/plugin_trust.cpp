@@ -11,7 +11,7 @@ std::filesystem::path resolvePluginPath(const std::filesystem::path& path, std::
                                         std::string& message) {
     std::filesystem::path resolved = std::filesystem::canonical(path, error);
     if (error) {
-        message = fmt::format("Plug-in path '{}' cannot be resolved: {}", path.string(), error.message());
+        message = fmt::format("it cannot be resolved: {}", error.message());
         resolved.clear();
     }
     return resolved;
@@ -21,16 +21,15 @@ std::error_code checkPluginOwnership(const std::filesystem::path& resolved, std:
     struct stat info {};
     if (::stat(resolved.c_str(), &info) != 0) {
         const std::error_code error(errno, std::generic_category());
-        message = fmt::format("Plug-in path '{}' cannot be examined: {}", resolved.string(), error.message());
+        message = fmt::format("it cannot be examined: {}", error.message());
         return error;
     }
     if ((info.st_mode & S_IWOTH) != 0) {
-        message = fmt::format("Plug-in path '{}' is refused: it is world-writable", resolved.string());
+        message = "it is world-writable";
         return std::make_error_code(std::errc::permission_denied);
     }
     if (info.st_uid != 0 && info.st_uid != ::geteuid()) {
-        message = fmt::format("Plug-in path '{}' is refused: it is owned by another user (uid {})",
-                              resolved.string(), info.st_uid);
+        message = fmt::format("it is owned by another user (uid {})", info.st_uid);
         return std::make_error_code(std::errc::permission_denied);
     }
     return {};

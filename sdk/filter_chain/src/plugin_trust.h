@@ -7,12 +7,14 @@
 
 namespace morva::filterChain {
 
-// The path resolved (links and "..", as realpath does); on failure error is set and message says why.
+// The path resolved (links and "..", as realpath does); on failure error is set and message gives the
+// reason ("it cannot be resolved: ...").
 std::filesystem::path resolvePluginPath(const std::filesystem::path& path, std::error_code& error,
                                         std::string& message);
 
-// Refuses (permission_denied, with the reason in message) a resolved path that anyone may write, or that
-// belongs to a user other than root and this process's user, so that nobody else can slip code into it.
+// Refuses (permission_denied, with the reason "it is ..." in message) a resolved path that anyone may write,
+// or that belongs to a user other than root and this process's user, so that nobody else can slip code into
+// it.
 std::error_code checkPluginOwnership(const std::filesystem::path& resolved, std::string& message);
 
 }  // namespace morva::filterChain

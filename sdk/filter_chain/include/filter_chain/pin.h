@@ -85,11 +85,34 @@ public:
     using Pin::Pin;
     ~InputPin() override;
 
-    // Hands the object to the owner filter's update (updateInline). A buffer on a device the pin does not
-    // accept is dropped with a logged error, and the result stays success. A std::system_error from the
-    // filter becomes the result, naming the owner filter.
+    // Hands the object to the owner filter's update (updateInline); while the owner is inactive and
+    // forwarding is on, to the forward target instead (dropped without one). A buffer is first converted to
+    // the pin's devices and preferred pixel type; one that cannot be is dropped with a logged error, and
+    // the result stays success. A std::system_error from the filter becomes the result, naming the owner.
     virtual FilterResult receive(const Object& object);
     virtual FilterResult receiveInline(Object& object);
+
+    // While the owner filter is inactive, objects pass unchanged to target, an output pin of the same
+    // filter, or are dropped when it is null. Once on, forwarding stays on: a second call throws
+    // std::logic_error; a pin of another filter std::invalid_argument.
+    void forwardOnInactiveFilterTo(OutputPin* target);
+
+    // The buffer as the filter wants it: the buffer itself when nothing changes, else the converted copy,
+    // valid until the next conversion on this pin; null (logged) when it cannot be converted. An undefined
+    // target pixel type never converts pixels.
+    const Buffer* convertBuffer(const Buffer& buffer, DeviceType target, PixelType targetPixels);
+    Buffer* convertBuffer(Buffer& buffer, DeviceType target, PixelType targetPixels);
+    const Buffer* convertBuffer(const Buffer& buffer, DeviceType source, DeviceType target,
+                                PixelType sourcePixels, PixelType targetPixels);
+    Buffer* convertBuffer(Buffer& buffer, DeviceType source, DeviceType target, PixelType sourcePixels,
+                          PixelType targetPixels);
+    // The filters that copy between devices and convert between u16c1 and f32c1; null when the pair needs
+    // none or this build has no such filter yet.
+    Filter* createConversionFilter(DeviceType source, DeviceType target);
+    Filter* createPixelConversionFilter(PixelType source, PixelType target, DeviceType device);
+
+    // Passes the compute contexts that from holds (empty ones are skipped) on to to.
+    static void propagateContexts(const Filter& from, Filter& to);
 
     using Pin::connect;
     bool connect(OutputPin& output);
@@ -102,6 +125,8 @@ private:
     FilterResult receiveAny(O& object);
 
     PixelType preferredPixelType_ = PixelType::undefined;
+    bool forwarding_ = false;
+    OutputPin* forwardTarget_ = nullptr;  // not owned
 };
 
 class OutputPin : public Pin {
