@@ -124,10 +124,11 @@ struct FilterFactory::Impl_ {
             refuse(message);
             return;
         }
-        std::string loaderError;
-        SharedLibrary library = SharedLibrary::open(resolved, &loaderError);
-        if (!library.isLoaded()) {
-            refuse("it cannot be loaded: " + loaderError);
+        // Loaded file by file (not with SharedLibrary::loadFromDirectory) so that every library passes the
+        // checks above before any of its code runs.
+        SharedLibrary library;
+        if (!library.load(resolved.string(), SharedLibrary::Binding::Now)) {
+            refuse("it cannot be loaded: " + SharedLibrary::takeLoaderError());
             return;
         }
         const PluginRecord* record = validRecord(library, message);
