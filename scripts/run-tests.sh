@@ -28,7 +28,7 @@ TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/
 # instrumented and reports false races).
 cmake --build --preset tsan --target tkv_imagefile_tests
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp" build/tsan/modules/imagefile/tkv_imagefile_tests \
-  --gtest_brief=1 --gtest_filter='Notify*:*Container*:Sysimg*:SystemImage*:*Lock*:BasicImageDataTree*:AreaStatistics.Concurrent*:MeasureThreads.*'
+  --gtest_brief=1 --gtest_filter='Notify*:*Container*:Sysimg*:SystemImage*:*Lock*:BasicImageDataTree*:AreaStatistics.Concurrent*:MeasureThreads.*:TreePathsTest.EvaluationSteps*:TreePathsTest.Ellipse*:TreePathsTest.Concurrent*'
 # The filter chain's threads: deliveries serialised by the pins' shared lock (repeated), transfers on workers.
 cmake --build --preset tsan --target tkv_filter_chain_tests
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp" build/tsan/sdk/filter_chain/tkv_filter_chain_tests \
