@@ -141,13 +141,27 @@ void loadSeries(const std::filesystem::path& root, const std::filesystem::path& 
     }
 }
 
+// OpenCV hands content with the DICOM signature ("DICM" after a 128-byte preamble) to GDCM, whose reader
+// aborts the process on malformed input; such bytes are never offered to the codecs.
+bool looksLikeDicom(Bytes bytes) {
+    return bytes.size() >= 132 && std::memcmp(bytes.data() + 128, "DICM", 4) == 0;
+}
+
+// Whatever image OpenCV's codecs find in the bytes, or an empty matrix.
+cv::Mat decodeImage(Bytes bytes, int flags) {
+    if (bytes.empty() || looksLikeDicom(bytes)) {
+        return {};
+    }
+    const cv::Mat encoded(1, static_cast<int>(std::min<std::size_t>(bytes.size(), INT_MAX)), CV_8UC1,
+                          const_cast<std::uint8_t*>(bytes.data()));
+    return cv::imdecode(encoded, flags);
+}
+
 }  // namespace
 
 void loadFromMemory(Bytes bytes, Buffer& buffer) {
     try {
-        const cv::Mat encoded(1, static_cast<int>(std::min<std::size_t>(bytes.size(), INT_MAX)), CV_8UC1,
-                              const_cast<std::uint8_t*>(bytes.data()));
-        const cv::Mat image = bytes.empty() ? cv::Mat() : cv::imdecode(encoded, cv::IMREAD_UNCHANGED);
+        const cv::Mat image = decodeImage(bytes, cv::IMREAD_UNCHANGED);
         if (!image.empty()) {
             throwOnError(buffer.upload(image));
             return;
@@ -273,7 +287,7 @@ void encodeBuffer(const Buffer& buffer, std::vector<unsigned char>& out, ImageFi
 }
 
 void decodeBuffer(const std::vector<unsigned char>& bytes, Buffer& buffer) {
-    const cv::Mat image = bytes.empty() ? cv::Mat() : cv::imdecode(bytes, cv::IMREAD_ANYDEPTH);
+    const cv::Mat image = decodeImage(Bytes(bytes.data(), bytes.size()), cv::IMREAD_ANYDEPTH);
     if (image.empty()) {
         throw std::runtime_error("Failed to decode the data");
     }

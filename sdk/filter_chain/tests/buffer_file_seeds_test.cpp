@@ -45,6 +45,7 @@ TEST(BufferFileSeeds, StoredSeedsMatch) {
         {"mio_too_much_data", rawMatrix({2, 1, 3, 1, 2}, 12)},
         {"mio_no_frames", rawMatrix({0, 0, 1, 300, 300}, 0)},
         {"text", "abcdefghij"},
+        {"dicom_signature", std::string(128, '\xff') + "DICM" + std::string(8, '\x01')},
         {"png_u8c1", png(PixelType::u8c1)},
         {"png_u16c1", png(PixelType::u16c1)},
     };
