@@ -42,7 +42,9 @@ std::vector<std::string> getOpenClLibrarySearchPaths() {
 }
 
 GlobalSharedLibrary& getOpenClLibrary() {
-    static GlobalSharedLibrary library(takeSearchPaths());
+    // Never destroyed, so the runtime stays mapped until the process ends: OpenCL objects held by other
+    // statics are released after ours are gone, and the runtime's own allocations stay reachable.
+    static GlobalSharedLibrary& library = *new GlobalSharedLibrary(takeSearchPaths());
     return library;
 }
 
