@@ -1,10 +1,13 @@
-// The generic pipeline and the OpenCL pipeline. This build has no OpenCL runtime, so the OpenCL pipeline
-// must refuse members and compiling rather than pretend to have a device.
+// The generic pipeline and the OpenCL pipeline. With an OpenCL runtime (PoCL on CI) the OpenCL pipeline makes
+// its own context, on a CPU device when there is no GPU; without one it must refuse members and compiling
+// rather than pretend to have a device.
 
 #include <filter_chain/cl_pipeline.h>
 #include <filter_chain/generic_pipeline.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <filter_chain/cl_context.h>
 #include <filter_chain/device_filters.h>
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <tkv_testing/log_capture.h>
 
+#include "opencl_test_support.h"
 #include "pipeline_test_filters.h"
 
 namespace morva::filterChain {
@@ -61,25 +65,48 @@ TEST(CLPipeline, StartsWithoutAContext) {
     EXPECT_STREQ(pipeline->getVendorName(), "");
 }
 
-TEST(CLPipeline, WithoutAnOpenClDeviceRefusesMembersAndCompiling) {
+TEST(CLPipelineDeathTest, WithoutAnOpenClLibraryRefusesMembersAndCompiling) {
+    testing::expectWithoutOpenClLibrary(
+        [] {
+            CLPipeline pipeline("cl");
+            MemberFilter member;
+            tkv_test::LogCapture log(LogLevel::error);
+            std::string refusal = "joined";
+            try {
+                pipeline.addFilter(&member);
+            } catch (const std::runtime_error& error) {
+                refusal = error.what();
+            }
+            const FilterResult result = pipeline.compile();
+            const std::vector<std::string> lines = log.Texts();
+            return refusal + "|" + std::to_string(pipeline.hasFilter(&member)) + "|" +
+                   std::to_string(member.getPipeline() != nullptr) + "|" +
+                   std::to_string(pipeline.getContext() != nullptr) + "|" + result.code.message() + "|" +
+                   std::to_string(result.filter == &pipeline) + "|" + std::to_string(lines.size()) + "|" +
+                   (lines.empty() ? std::string() : lines.back()) + "|" +
+                   std::to_string(pipeline.initializeContext(4, std::shared_ptr<GLContext>(), nullptr));
+        },
+        "Failed to initialize the OpenCL context\\|0\\|0\\|0\\|No OpenCL context\\|1\\|1\\|.*Filter "
+        "\"Pipeline\" "
+        "failed: No OpenCL context\\|0");
+}
+
+TEST(CLPipeline, MakesItsOwnContextOnAnyOpenClDevice) {
+    if (!CLContext::isSupported() || !CLContext().init(0xFFFFFFFF, nullptr)) {
+        GTEST_SKIP() << "no OpenCL device on this machine";
+    }
     CLPipeline pipeline("cl");
     MemberFilter member;
-    tkv_test::LogCapture log(LogLevel::error);
-    try {
-        pipeline.addFilter(&member);
-        ADD_FAILURE() << "the member joined";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "Failed to initialize the OpenCL context");
-    }
-    EXPECT_FALSE(pipeline.hasFilter(&member));
-    EXPECT_EQ(member.getPipeline(), nullptr);
-    EXPECT_EQ(pipeline.getContext(), nullptr);
-
-    const FilterResult result = pipeline.compile();
-    EXPECT_EQ(result.code, make_error_code(errc::noOpenClContext));
-    EXPECT_EQ(result.filter, &pipeline);
-    EXPECT_THAT(log.Texts(), ElementsAre(EndsWith("Filter \"Pipeline\" failed: No OpenCL context")));
-    EXPECT_FALSE(pipeline.initializeContext(4, std::shared_ptr<GLContext>(), nullptr));
+    pipeline.addFilter(&member);
+    const std::shared_ptr<CLContext> context = pipeline.getContext();
+    ASSERT_NE(context, nullptr);
+    EXPECT_TRUE(context->isInitialized());
+    EXPECT_EQ(member.clContext, context);
+    EXPECT_GE(context->getNumDevices(0), 1u);
+    // A CPU runtime such as PoCL serves the pipeline as an OpenCL CPU device.
+    EXPECT_EQ(pipeline.getDeviceType(), context->isGPU(0, 0) ? DeviceType::gpuOpencl : DeviceType::cpuOpencl);
+    EXPECT_TRUE(isReady(pipeline.compile()));
+    EXPECT_EQ(pipeline.getContext(), context);  // compiling keeps the context
 }
 
 TEST(CLPipeline, AGivenContextIsHandedToMembersWithoutNewAttempts) {

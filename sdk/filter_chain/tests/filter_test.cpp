@@ -257,17 +257,23 @@ TEST(DeviceFilters, OpenClReportsNotAvailable) {
     EXPECT_EQ(cl.getDeviceType(), DeviceType::gpuOpencl);
     EXPECT_EQ(cl.compile().code, make_error_code(errc::noOpenClContext));
 
+    // A context that did not come up (no device has the custom type): OpenCL is not available.
     auto context = std::make_shared<CLContext>();
     EXPECT_EQ(context->getDeviceType(), 0xFFFFFFFFu);
-    EXPECT_FALSE(context->init(2, nullptr));
-    EXPECT_EQ(context->getDeviceType(), 2u);
+    EXPECT_FALSE(context->init(16, nullptr));
     EXPECT_FALSE(context->isGPU(0, 0));
     cl.setCLContext(context);
     EXPECT_EQ(cl.getCLContext(), context);
-    EXPECT_EQ(cl.getDeviceType(), DeviceType::cpuOpencl);
     const FilterResult result = cl.compile();
     EXPECT_EQ(result.code, make_error_code(errc::openClNotSupported));
     EXPECT_EQ(result.filter, &cl);
+
+    // A context over CPU devices makes an OpenCL CPU filter, ready to compile when such a device exists
+    // (PoCL).
+    const bool cpuDevice = context->init(2, nullptr);
+    EXPECT_EQ(context->getDeviceType(), 2u);
+    EXPECT_EQ(cl.getDeviceType(), DeviceType::cpuOpencl);
+    EXPECT_EQ(isReady(cl.compile()), cpuDevice);
 }
 
 }  // namespace
