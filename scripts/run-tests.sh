@@ -7,6 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh
 scripts/check-format.sh
+# The OpenCL device the tests use, named in the log.
+clinfo -l || true
 
 cmake --preset asan
 cmake --build --preset asan
