@@ -15,8 +15,9 @@
 #include <filter_chain/pin.h>
 #include <fmt/core.h>
 #include <morva/log.h>
-#include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
+
+#include "json_document.h"
 
 namespace morva::filterChain {
 namespace {
@@ -396,10 +397,8 @@ Pipeline* PipelineFactory::createFromJSON(const char* json) {
     if (json == nullptr) {
         throw std::invalid_argument("input data is null");
     }
-    // The iterative parser accepts the same strict grammar as the recursive one, but nesting costs heap
-    // instead of stack, so a deeply nested text cannot overflow the stack.
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag>(json);
+    parseJson(document, json);
     if (document.HasParseError()) {
         const char* message = rapidjson::GetParseError_En(document.GetParseError());
         MORVA_LOG_ERROR("Failed to parse the input string: \nError(offset {}): {}", document.GetErrorOffset(),
