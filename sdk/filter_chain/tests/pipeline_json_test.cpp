@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <filter_chain/cl_pipeline.h>
 #include <filter_chain/filter_factory.h>
 #include <filter_chain/generic_pipeline.h>
 #include <tkv_testing/log_capture.h>
@@ -139,6 +140,10 @@ TEST_F(PipelineJson, BuildsAndRunsTheDescribedGraph) {
     EXPECT_TRUE(isReady(in->receive(object)));
     EXPECT_THAT(side.seen, ElementsAre(&object));
     EXPECT_EQ(pipeline->getPin("out"), source.output);
+
+    pipeline = build(R"({"pipeline": {"className": "CLPipeline", "name": "c"}})");
+    EXPECT_NE(dynamic_cast<CLPipeline*>(pipeline.get()), nullptr);
+    EXPECT_EQ(pipeline->getNumFilters(), 0);
 }
 
 TEST_F(PipelineJson, AsynchronousPipelineRunsItsPinsOnAWorker) {
@@ -364,6 +369,10 @@ TEST_F(PipelineJson, StructuralErrorsReleaseEverythingBuilt) {
          "Couldn't connect output pin: none of filter: src with input pin: input of filter: sink"},
         {pair(R"({"name": "none", "majorStreamType": 4)" + toSink + "}"),
          "Failed to create pin, only FormatDemuxFilter are supported at the moment"},
+        // Without an OpenCL context no member can join: the pipeline's own refusal passes through.
+        {R"({"pipeline": {"className": "CLPipeline", "name": "c", "filters": [{"className": "JsonSink",
+             "name": "s"}]}})",
+         "Failed to initialize the OpenCL context"},
     };
     tkv_test::LogCapture log(LogLevel::warn);
     for (const Case& c : cases) {
