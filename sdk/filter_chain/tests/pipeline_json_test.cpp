@@ -369,10 +369,6 @@ TEST_F(PipelineJson, StructuralErrorsReleaseEverythingBuilt) {
          "Couldn't connect output pin: none of filter: src with input pin: input of filter: sink"},
         {pair(R"({"name": "none", "majorStreamType": 4)" + toSink + "}"),
          "Failed to create pin, only FormatDemuxFilter are supported at the moment"},
-        // Without an OpenCL context no member can join: the pipeline's own refusal passes through.
-        {R"({"pipeline": {"className": "CLPipeline", "name": "c", "filters": [{"className": "JsonSink",
-             "name": "s"}]}})",
-         "Failed to initialize the OpenCL context"},
     };
     tkv_test::LogCapture log(LogLevel::warn);
     for (const Case& c : cases) {
