@@ -1,5 +1,6 @@
 #include <filter_chain/device_filters.h>
 
+#include <filter_chain/buffer.h>
 #include <filter_chain/cl_context.h>
 
 namespace morva::filterChain {
@@ -15,6 +16,22 @@ DeviceType CPUFilter::getDeviceType() const {
 
 FilterResult CPUFilter::compile() {
     return {};
+}
+
+void CPUFilter::preProcessing(const Buffer& input) {
+    if (input.getWidth() == getPreviousWidth() && input.getHeight() == getPreviousHeight() &&
+        input.getPixelType() == getPreviousPixelType()) {
+        return;
+    }
+    reset();
+    setDirty(true);
+}
+
+void CPUFilter::postProcessing(const Buffer& input) {
+    setPreviousWidth(input.getWidth());
+    setPreviousHeight(input.getHeight());
+    setPreviousPixelType(input.getPixelType());
+    setDirty(false);
 }
 
 DeviceType CLFilter::getDeviceType() const {
