@@ -8,7 +8,9 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include <filter_chain/filter_factory.h>
 #include <filter_chain/parameter.h>
@@ -343,6 +345,46 @@ void switchInputs(const Pipeline& pipeline, const std::string& filterName, const
     }
 }
 
+// Delivery is synchronous, so a loop of connections would recurse on the first frame until the stack ends.
+void refuseLoops(const Pipeline& pipeline) {
+    enum class Mark { unseen, open, done };
+    std::unordered_map<const Filter*, Mark> marks;
+    auto next = [](const Filter& filter, std::size_t& cursor) -> const Filter* {
+        std::size_t index = 0;
+        for (const OutputPin* pin : filter.getOutputPins()) {
+            if (index++ < cursor) {
+                continue;
+            }
+            ++cursor;
+            if (const Pin* peer = pin->getConnected(); peer != nullptr && peer->getFilter() != nullptr) {
+                return peer->getFilter();
+            }
+        }
+        return nullptr;
+    };
+    for (int i = 0; i < pipeline.getNumFilters(); ++i) {
+        const Filter* start = pipeline.getFilter(i);
+        if (marks[start] != Mark::unseen) {
+            continue;
+        }
+        std::vector<std::pair<const Filter*, std::size_t>> path{{start, 0}};
+        marks[start] = Mark::open;
+        while (!path.empty()) {
+            auto& [filter, cursor] = path.back();
+            const Filter* peer = next(*filter, cursor);
+            if (peer == nullptr) {
+                marks[filter] = Mark::done;
+                path.pop_back();
+            } else if (marks[peer] == Mark::open) {
+                throw DescriptionError("Invalid pipeline description: its connections form a loop");
+            } else if (marks[peer] == Mark::unseen) {
+                marks[peer] = Mark::open;
+                path.emplace_back(peer, 0);
+            }
+        }
+    }
+}
+
 PipelinePtr build(const PipelineFactory& factory, const Json& root) {
     asObject(root, "the root");
     const Json* node = find(root, "pipeline");
@@ -388,6 +430,7 @@ PipelinePtr build(const PipelineFactory& factory, const Json& root) {
             switchInputs(*pipeline, filterName, *inputs, filterWhere);
         }
     }
+    refuseLoops(*pipeline);
     return pipeline;
 }
 

@@ -348,6 +348,25 @@ TEST_F(PipelineJson, RefusesMembersOfTheWrongKind) {
     }
 }
 
+TEST_F(PipelineJson, ConnectionLoopsAreRefusedBeforeAnythingRuns) {
+    auto loop = [](const char* lastTarget) {
+        return std::string(R"({"pipeline": {"className": "Pipeline", "name": "p", "filters": [
+            {"className": "JsonRecorder", "name": "a",
+             "outputPins": [{"name": "output", "connection": {"filterName": "b", "pinName": "input"}}]},
+            {"className": "JsonRecorder", "name": "b",
+             "outputPins": [{"name": "output", "connection": {"filterName": ")") +
+               lastTarget + R"(", "pinName": "input"}}]},
+            {"className": "JsonSink", "name": "sink"}]}})";
+    };
+    tkv_test::LogCapture log(LogLevel::error);
+    EXPECT_EQ(refusal<std::invalid_argument>(loop("a")),
+              "Invalid pipeline description: its connections form a loop");
+    EXPECT_EQ(refusal<std::invalid_argument>(loop("b")),
+              "Invalid pipeline description: its connections form a loop");
+    EXPECT_EQ(alive, 0);
+    EXPECT_EQ(refusal<std::invalid_argument>(loop("sink")), "nothing thrown");
+}
+
 TEST_F(PipelineJson, StructuralErrorsReleaseEverythingBuilt) {
     struct Case {
         std::string json;
