@@ -729,6 +729,26 @@ LazyFuture<void> enqueueWriteBufferAsync(cl::CommandQueue& queue, cl::Buffer& bu
                           data);
 }
 
+cl::ImageFormat getImageFormatFromPixelType(PixelType pixelType) {
+    static constexpr struct {
+        PixelType type;
+        cl_channel_order order;
+        cl_channel_type data;
+    } kFormats[] = {
+        {PixelType::u16c1, CL_R, CL_UNSIGNED_INT16}, {PixelType::u16c2, CL_RG, CL_UNSIGNED_INT16},
+        {PixelType::u8c1, CL_R, CL_UNSIGNED_INT8},   {PixelType::u8c4, CL_RGBA, CL_UNSIGNED_INT8},
+        {PixelType::f32c1, CL_R, CL_FLOAT},          {PixelType::f32c2, CL_RG, CL_FLOAT},
+        {PixelType::f32c4, CL_RGBA, CL_FLOAT},       {PixelType::s32c1, CL_R, CL_SIGNED_INT32},
+        {PixelType::f16c1, CL_R, CL_HALF_FLOAT},
+    };
+    for (const auto& format : kFormats) {
+        if (format.type == pixelType) {
+            return {format.order, format.data};
+        }
+    }
+    throw std::invalid_argument("Unsupported pixel type");
+}
+
 std::array<std::size_t, 3> makeRegion(std::size_t a, std::size_t b, std::size_t c) noexcept {
     return {std::min(a, b), c, 1};
 }

@@ -352,6 +352,24 @@ TEST(CLBufferFree, RegionsTakeTheNarrowerPitch) {
     EXPECT_EQ(makeRegion(64, 40, 2), (std::array<std::size_t, 3>{40, 2, 1}));
 }
 
+TEST(CLBufferFree, ImageFormatsOfPixelTypes) {
+    const cl::ImageFormat half = getImageFormatFromPixelType(PixelType::f16c1);
+    EXPECT_EQ(half.image_channel_order, static_cast<cl_channel_order>(CL_R));
+    EXPECT_EQ(half.image_channel_data_type, static_cast<cl_channel_type>(CL_HALF_FLOAT));
+    const cl::ImageFormat rgba = getImageFormatFromPixelType(PixelType::u8c4);
+    EXPECT_EQ(rgba.image_channel_order, static_cast<cl_channel_order>(CL_RGBA));
+    EXPECT_EQ(rgba.image_channel_data_type, static_cast<cl_channel_type>(CL_UNSIGNED_INT8));
+    for (PixelType type : {PixelType::u8c2, PixelType::u8c3, PixelType::f32c3, PixelType::s16c1,
+                           PixelType::f64c1, PixelType::undefined}) {
+        try {
+            getImageFormatFromPixelType(type);
+            ADD_FAILURE() << static_cast<int>(type) << ": no exception";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_STREQ(e.what(), "Unsupported pixel type");
+        }
+    }
+}
+
 TEST(CLBufferFree, EmptyBufferIsAnOpenClKindWithoutMemory) {
     const std::unique_ptr<CLBuffer> buffer(CLBuffer::create());
     EXPECT_EQ(buffer->getDeviceType(), DeviceType::gpuOpencl);

@@ -18,6 +18,7 @@
 namespace cl {
 class Buffer;
 class CommandQueue;
+struct ImageFormat;
 }  // namespace cl
 
 namespace morva::filterChain {
@@ -162,6 +163,10 @@ LazyFuture<void> enqueueWriteBufferAsync(cl::CommandQueue& queue, cl::Buffer& bu
                                          std::size_t bufferRowPitch, std::size_t bufferX, std::size_t bufferY,
                                          const std::uint8_t* data, std::size_t hostRowPitch,
                                          std::size_t hostX, std::size_t hostY, int rows);
+
+// The OpenCL image format of a pixel type; std::invalid_argument "Unsupported pixel type" for types without
+// one (two-channel u8, three-channel and 64-bit types).
+cl::ImageFormat getImageFormatFromPixelType(PixelType pixelType);
 
 // {min(a, b), c, 1}: a rectangle of the narrower pitch, c rows, one slice.
 std::array<std::size_t, 3> makeRegion(std::size_t a, std::size_t b, std::size_t c) noexcept;
