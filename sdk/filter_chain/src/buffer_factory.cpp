@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include <filter_chain/cl_buffer.h>
 #include <filter_chain/cpu_buffer.h>
 
 namespace morva::filterChain {
@@ -23,6 +24,10 @@ Buffer* createCpuBuffer() {
     return CPUBuffer::create();
 }
 
+Buffer* createClBuffer() {
+    return CLBuffer::create();
+}
+
 bool insert(std::map<std::string, BufferFactory::Creator, std::less<>>& creators, const char* name,
             BufferFactory::Creator creator) {
     if (name == nullptr || creator == nullptr) {
@@ -40,6 +45,7 @@ BufferFactory& BufferFactory::instance() {
 
 BufferFactory::BufferFactory() {
     registerStatic("CPUBuffer", &createCpuBuffer);
+    registerStatic("CLBuffer", &createClBuffer);
 }
 
 BufferFactory::~BufferFactory() = default;

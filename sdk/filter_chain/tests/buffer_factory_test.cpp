@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include <filter_chain/cl_buffer.h>
 #include <filter_chain/cpu_buffer.h>
 
 namespace morva::filterChain {
@@ -26,7 +27,7 @@ TEST(BufferFactory, CreatesTheHostKindByExactName) {
     EXPECT_NE(first.get(), second.get());
     EXPECT_TRUE(first->isEmpty());
     EXPECT_EQ(first->getDeviceType(), DeviceType::cpu);
-    for (const char* unknown : {"cpubuffer", "CPUBuffer ", "", "GLBuffer", "CLBuffer"}) {
+    for (const char* unknown : {"cpubuffer", "CPUBuffer ", "", "GLBuffer", "clbuffer"}) {
         EXPECT_EQ(factory.create(unknown), nullptr) << '"' << unknown << '"';
     }
     EXPECT_EQ(factory.create(static_cast<const char*>(nullptr)), nullptr);
@@ -41,9 +42,16 @@ TEST(BufferFactory, DeviceTypesMapToKinds) {
     const std::unique_ptr<Buffer> gl = factory.create(DeviceType::gpuOpengl);
     ASSERT_NE(gl, nullptr);
     EXPECT_EQ(gl->getBufferType(), kPluginTag);
+    // Both OpenCL device types share the built-in OpenCL kind.
+    for (DeviceType opencl : {DeviceType::gpuOpencl, DeviceType::cpuOpencl}) {
+        const std::unique_ptr<Buffer> device = factory.create(opencl);
+        ASSERT_NE(device, nullptr);
+        EXPECT_NE(dynamic_cast<CLBuffer*>(device.get()), nullptr);
+        EXPECT_EQ(device->getDeviceType(), DeviceType::gpuOpencl);
+    }
     // Nothing registered for these yet, and undefined looks nothing up.
-    for (DeviceType empty : {DeviceType::undefined, DeviceType::gpuOpencl, DeviceType::cpuOpencl,
-                             DeviceType::gpuCuda, DeviceType::gpuMetal, DeviceType::gpuVulkan}) {
+    for (DeviceType empty :
+         {DeviceType::undefined, DeviceType::gpuCuda, DeviceType::gpuMetal, DeviceType::gpuVulkan}) {
         EXPECT_EQ(factory.create(empty), nullptr) << static_cast<int>(empty);
     }
 }

@@ -287,7 +287,7 @@ TEST(OutputBufferPin, DeliversItsOwnBufferUnlessOneIsAttached) {
 
 TEST(OutputBufferPin, DevicesWithoutBuffersReportTheirBackEnd) {
     const std::pair<DeviceType, errc> cases[] = {
-        {DeviceType::gpuOpencl, errc::openClNotSupported},
+        {DeviceType::gpuMetal, errc::metalNotSupported},
         {DeviceType::gpuCuda, errc::cudaNotSupported},
         {DeviceType::undefined, errc::invalidBufferDeviceType},
     };
