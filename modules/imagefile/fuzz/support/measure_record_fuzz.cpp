@@ -1,6 +1,7 @@
 #include "measure_record_fuzz.h"
 
 #include <cstring>
+#include <string_view>
 
 #include <imagefile/measurement/m_box.h>
 #include <imagefile/measurement/m_circle.h>
@@ -137,6 +138,17 @@ std::vector<char> WriteRecord(CMeasureData& part) {
     return std::vector<char>(bytes, bytes + size);
 }
 
+std::vector<char> WithoutDumpTimes(std::vector<char> record) {
+    static constexpr std::string_view kStamp = "# Generated at ";
+    const std::string_view text(record.data(), record.size());
+    for (std::size_t at = text.find(kStamp); at != std::string_view::npos; at = text.find(kStamp, at)) {
+        for (at += kStamp.size(); at < record.size() && record[at] != '\r' && record[at] != '\n'; ++at) {
+            record[at] = '0';
+        }
+    }
+    return record;
+}
+
 std::vector<char> SampleRecordInput(SampleRecord sample, std::uint16_t version, bool swapped) {
     Image image;
     CMeasureData& part = *image.part;
@@ -175,7 +187,7 @@ int FuzzMeasureRecordRead(const std::uint8_t* data, std::size_t size) {
         return 0;
     }
     Check(Read(part, second.data(), second.size(), records::kMeasureRecordVersion) == VEXO::RES_OK);
-    Check(WriteRecord(part) == second);
+    Check(WithoutDumpTimes(WriteRecord(part)) == WithoutDumpTimes(second));
     return 0;
 }
 

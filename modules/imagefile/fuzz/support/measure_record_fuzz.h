@@ -28,6 +28,10 @@ std::vector<char> SampleRecordInput(SampleRecord sample, std::uint16_t version, 
 // The part's record as ExtractDataBlock writes it; empty when it writes none.
 std::vector<char> WriteRecord(CMeasureData& part);
 
+// The record with the times of the tree dumps it holds (script parameters: "# Generated at ...") zeroed,
+// since every write stamps the time anew.
+std::vector<char> WithoutDumpTimes(std::vector<char> record);
+
 int FuzzMeasureRecordRead(const std::uint8_t* data, std::size_t size);
 
 }  // namespace measure_fuzz

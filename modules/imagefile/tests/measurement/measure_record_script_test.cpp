@@ -96,11 +96,13 @@ TEST_F(MeasureRecordScripts, ScriptsRoundTripAndRunAsTheOriginals) {
     ASSERT_TRUE(active);
     EXPECT_EQ(TextOf(*firstRead), TextOf(*first));
     EXPECT_EQ(TextOf(*secondRead), TextOf(*second));
-    // Written again: the same bytes, and once more read and written, still the same.
+    // Written again: the same bytes but for the time the parameters' dump was made, and once more read and
+    // written, still the same.
+    using measure_fuzz::WithoutDumpTimes;
     const Bytes again = measure_fuzz::WriteRecord(*read.part);
-    EXPECT_EQ(again, written);
+    EXPECT_EQ(WithoutDumpTimes(again), WithoutDumpTimes(written));
     ASSERT_EQ(Insert(*read.part, again), VEXO::RES_OK);
-    EXPECT_EQ(measure_fuzz::WriteRecord(*read.part), again);
+    EXPECT_EQ(WithoutDumpTimes(measure_fuzz::WriteRecord(*read.part)), WithoutDumpTimes(again));
     // The scripts read compile and answer as the ones they were written from.
     EXPECT_EQ(Run(*firstRead), Run(*first));
     EXPECT_EQ(Run(*secondRead), Run(*second));
