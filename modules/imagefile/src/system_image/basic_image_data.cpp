@@ -166,6 +166,7 @@ RESULT CBasicImageData::Init(SYSIMG_PART_NAME_T part, VEXO::CServerResource* nod
     SetInvalid();
     mState->conv = std::make_unique<VEXO::CMeasureConv>(&mRecord.adjustParams, &mRecord.objectParams,
                                                         &mRecord.calibParams, nullptr);
+    mState->TakeParams(mRecord);
     mState->convValid = true;
 
     if (GetPartNode() != nullptr) {
@@ -544,15 +545,18 @@ RESULT CBasicImageData::SetGeometricInfo(const GEOMETRIC_INFO_T& info) {
 VEXO::CMeasureConv* CBasicImageData::GetMeasureConv() {
     VEXO::CMeasureConv& conv = ValidConv();
     // Tree writes change the record's parameters behind the converter's back.
-    if (std::memcmp(conv.AdjPar(), &mRecord.adjustParams, sizeof(ADJUST_PAR_T)) != 0) {
+    State& state = *mState;
+    if (std::memcmp(&state.takenAdjust, &mRecord.adjustParams, sizeof(ADJUST_PAR_T)) != 0) {
         InitConvFromRecord();
-        return mState->conv.get();
+        return state.conv.get();
     }
-    if (std::memcmp(conv.ObjPar(), &mRecord.objectParams, sizeof(OBJECT_PAR_T)) != 0) {
+    if (std::memcmp(&state.takenObject, &mRecord.objectParams, sizeof(OBJECT_PAR_T)) != 0) {
         conv.SetObjPar(&mRecord.objectParams);
+        state.takenObject = mRecord.objectParams;
     }
-    if (std::memcmp(conv.CalibPar(), &mRecord.calibParams, sizeof(TEMP_CALIB_T)) != 0) {
+    if (std::memcmp(&state.takenCalib, &mRecord.calibParams, sizeof(TEMP_CALIB_T)) != 0) {
         conv.SetCalibPar(&mRecord.calibParams);
+        state.takenCalib = mRecord.calibParams;
     }
     return &conv;
 }
@@ -563,6 +567,7 @@ void CBasicImageData::InitConvFromRecord() {
     }
     mState->conv->Init(&mRecord.adjustParams, &mRecord.objectParams, &mRecord.calibParams,
                        &mRecord.calibInfo);
+    mState->TakeParams(mRecord);
     mState->convValid = true;
 }
 

@@ -19,6 +19,16 @@ struct CBasicImageData::State {
     BASIC_IMAGE_DATA_T pushed{};
     std::unique_ptr<VEXO::CMeasureConv> conv;
     bool convValid = false;
+    // The record's parameters as the converter last took them: a change of the record (a tree write) is
+    // passed on, while what a caller set on the converter itself (a function's local parameters) stays.
+    ADJUST_PAR_T takenAdjust{};
+    OBJECT_PAR_T takenObject{};
+    TEMP_CALIB_T takenCalib{};
+    void TakeParams(const BASIC_IMAGE_DATA_T& record) {
+        takenAdjust = record.adjustParams;
+        takenObject = record.objectParams;
+        takenCalib = record.calibParams;
+    }
     CBasicImageExtraInfo* extraPart = nullptr;
     // Stands in for part 1 when the part lives without an image (no extra-info part to look up).
     alignas(8) BASIC_IMAGE_EXTRA_INFO_T ownExtra{};

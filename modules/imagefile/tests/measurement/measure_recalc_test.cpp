@@ -84,6 +84,18 @@ TEST_F(MeasureRecalc, NewEmissivityGivesNewTemperaturesAndMovesTheAlarm) {
     EXPECT_NEAR(SpotValue(), before, 1e-3);
 }
 
+TEST_F(MeasureRecalc, TheConverterFollowsRecordChangesOnlyAndKeepsWhatCallersSetOnIt) {
+    VEXO::CMeasureConv* conv = basic->GetMeasureConv();
+    OBJECT_PAR_T local = *conv->ObjPar();
+    local.emissivity = 0.25f;
+    conv->SetObjPar(&local);  // as a function's local parameters do during its evaluation
+    // The record is packed: its fields are read by value.
+    const auto emissivity = [&] { return float{basic->GetMeasureConv()->ObjPar()->emissivity}; };
+    EXPECT_EQ(emissivity(), 0.25f);
+    ASSERT_EQ(SetImageEmissivity(0.5), VEXO::RES_OK);
+    EXPECT_EQ(emissivity(), 0.5f);
+}
+
 TEST_F(MeasureRecalc, MeasFuncAlarmsAreAppliedAfterThePass) {
     bool active = false;
     CAMeasFunc* alarm = Alarms()->GetMeasFuncAlarm(1, active);
