@@ -9,7 +9,7 @@ packages=(
   libomp-dev zlib1g-dev libjpeg62-turbo-dev
   libminizip-dev libisal-dev
   libpng-dev libcharls-dev pngcheck unzip exiv2 libimage-exiftool-perl
-  libjpeg-turbo-progs
+  libjpeg-turbo-progs python3 python3-pil
   libopencv-dev
   rapidjson-dev
   ocl-icd-libopencl1 pocl-opencl-icd opencl-c-headers opencl-clhpp-headers clinfo
