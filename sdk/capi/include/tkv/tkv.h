@@ -78,6 +78,13 @@ typedef struct TKV_TemperatureRange_ {
     TKV_ThermalValue_ high;
 } TKV_TemperatureRange_;
 
+/* A temperature difference: unit as in TKV_ThermalValue_; a change of unit scales it without an offset. */
+typedef struct TKV_ThermalDelta_ {
+    double value;
+    int32_t unit;
+    int32_t state;
+} TKV_ThermalDelta_;
+
 /* ---- Handles ---- */
 
 /* A text owned by the client once handed out; released with TKV_String_free. */

@@ -8,6 +8,7 @@
 #include <tkv/tkv.h>
 #include "internal/frame.h"
 
+#include <image/thermal_value.h>
 #include <morva/color.h>
 #include <morva/geometry.h>
 
@@ -62,6 +63,21 @@ inline TKV_Ycbcr_ wrap(const morva::Ycbcr& color, Adl = {}) noexcept {
 }
 inline morva::Ycbcr unwrap(const TKV_Ycbcr_& color) noexcept {
     return {color.y, color.cb, color.cr};
+}
+
+// Units and states cross as plain integers, unchecked: the C++ layer treats unknown units as it does its own.
+inline TKV_ThermalValue_ wrap(const morva::image::ThermalValue& value, Adl = {}) noexcept {
+    return {value.value, static_cast<std::int32_t>(value.unit), value.state};
+}
+inline morva::image::ThermalValue unwrap(const TKV_ThermalValue_& value) noexcept {
+    return {value.value, static_cast<morva::image::TemperatureUnit>(value.unit), value.state};
+}
+
+inline TKV_ThermalDelta_ wrap(const morva::image::ThermalDelta& delta, Adl = {}) noexcept {
+    return {delta.value, static_cast<std::int32_t>(delta.unit), delta.state};
+}
+inline morva::image::ThermalDelta unwrap(const TKV_ThermalDelta_& delta) noexcept {
+    return {delta.value, static_cast<morva::image::TemperatureUnit>(delta.unit), delta.state};
 }
 
 // A copy of text, or of fallback when text is null.
