@@ -3,7 +3,9 @@
 #include <formats/format.h>
 #include <formats/frame.h>
 #include <formats/fusiondata.h>
+#include <formats/isotherms.h>
 #include <formats/map.h>
+#include <formats/measurement.h>
 #include <formats/palettedata.h>
 #include <formats/pixeldata.h>
 
@@ -22,6 +24,8 @@ TEST(Interfaces, AreAbstractWithVirtualDestructors) {
     static_assert(std::is_abstract_v<BasicData> && std::has_virtual_destructor_v<BasicData>);
     static_assert(std::is_abstract_v<Fusiondata> && std::has_virtual_destructor_v<Fusiondata>);
     static_assert(std::is_abstract_v<Map> && std::has_virtual_destructor_v<Map>);
+    static_assert(std::is_abstract_v<Measurement> && std::has_virtual_destructor_v<Measurement>);
+    static_assert(std::is_abstract_v<Isotherms> && std::has_virtual_destructor_v<Isotherms>);
     SUCCEED();
 }
 

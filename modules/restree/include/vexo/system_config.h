@@ -108,12 +108,24 @@ public:
 // The system folders, without a trailing "/". Each has a default computed on first use while it is empty:
 // the system folder /VEXO/system, the include folder <system>/include.d, the temporary folder from TMPDIR,
 // TMP or TEMP (the first that is set), else /tmp. The pointers stay valid until the folder is set again.
+// The binary folder /VEXO/usr, the flash temporary folder <system>/tmp, the map folder <system>/maps, the
+// image and external image folders /VEXO/images.
 extern "C" {
 const char* getSysPath();
 const char* getIncludePath();
 const char* getTmpPath();
+const char* getBinaryPath();
+const char* getFlashTmpPath();
+const char* getMapPath();
+const char* getImgPath();
+const char* getExtImgPath();
 // Replace a folder (null stores an empty text, so the next read computes the default again).
 void setSysPath(const char* path);
 void setIncludePath(const char* path);
 void setTmpPath(const char* path);
+void setBinaryPath(const char* path);
+void setFlashTmpPath(const char* path);
+void setMapPath(const char* path);
+void setImgPath(const char* path);
+void setExtImgPath(const char* path);
 }
