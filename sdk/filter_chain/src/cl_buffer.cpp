@@ -11,6 +11,8 @@
 #include <filter_chain/filter_result.h>
 #include <filter_chain/opencl.h>
 #include <morva/log.h>
+#include <opencv2/core.hpp>
+#include <opencv2/core/ocl.hpp>
 
 namespace morva::filterChain {
 namespace {
@@ -518,6 +520,45 @@ LazyFuture<void> CLBuffer::downloadAsync(std::uint8_t* data, int stride, int wid
         data);
 }
 
+namespace {
+
+// Whether OpenCV's OpenCL can take over memory of this context: only when its current context is the same
+// OpenCL context (a memory object is meaningless on another one). OpenCV loads OpenCL on its own; a context
+// it never made is not created here.
+bool openCvSharesContext(const cl::Context* context) {
+    if (context == nullptr || !cv::ocl::haveOpenCL()) {
+        return false;
+    }
+    const cv::ocl::Context& current = cv::ocl::Context::getDefault(false);
+    return current.ptr() != nullptr && current.ptr() == (*context)();
+}
+
+}  // namespace
+
+Result<void> CLBuffer::download(cv::UMat& matrix) const {
+    const int type = getOCVTypeFromBuffer(getPixelType());
+    if (type < 0) {
+        throw std::logic_error("Invalid pixel type");
+    }
+    if (impl_->buffer == nullptr) {
+        throw std::logic_error("Buffer is invalid");
+    }
+    const cl::Context* context =
+        impl_->context != nullptr ? std::as_const(*impl_->context).getContext(0) : nullptr;
+    if (openCvSharesContext(context)) {
+        cv::ocl::convertFromBuffer((*impl_->buffer)(), static_cast<std::size_t>(getStride()), getHeight(),
+                                   getWidth(), type, matrix);
+        return {};
+    }
+    matrix.create(getHeight(), getWidth(), type);
+    cv::Mat host = matrix.getMat(cv::ACCESS_WRITE);
+    return download(host.data, static_cast<int>(host.step[0]), host.cols, host.rows);
+}
+
+LazyFuture<void> CLBuffer::downloadAsync(cv::UMat& matrix, AsyncParameters) const {
+    return LazyFuture<void>::justResult(download(matrix));
+}
+
 void* CLBuffer::getMappedBuffer(bool blocking, std::uint64_t mapFlags) const {
     const cl::CommandQueue* commands = queue();
     if (commands == nullptr || impl_->buffer == nullptr) {
@@ -751,6 +792,33 @@ cl::ImageFormat getImageFormatFromPixelType(PixelType pixelType) {
 
 std::array<std::size_t, 3> makeRegion(std::size_t a, std::size_t b, std::size_t c) noexcept {
     return {std::min(a, b), c, 1};
+}
+
+CLToGLInteropLock::CLToGLInteropLock(cl::CommandQueue& queue, cl::Buffer& buffer)
+    : queue_(queue), objects_{buffer} {
+    acquire();
+}
+
+CLToGLInteropLock::CLToGLInteropLock(cl::CommandQueue& queue, cl::Image& image)
+    : queue_(queue), objects_{image} {
+    acquire();
+}
+
+void CLToGLInteropLock::acquire() {
+    try {
+        queue_.enqueueAcquireGLObjects(&objects_);
+    } catch (const cl::Error&) {
+        objects_.clear();
+        throw;
+    }
+}
+
+CLToGLInteropLock::~CLToGLInteropLock() {
+    try {
+        queue_.enqueueReleaseGLObjects(&objects_);
+    } catch (const cl::Error& error) {
+        MORVA_LOG_ERROR("Failed to release an OpenGL object shared with OpenCL: {}", error.err());
+    }
 }
 
 }  // namespace morva::filterChain

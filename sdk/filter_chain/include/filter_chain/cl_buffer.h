@@ -12,12 +12,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <filter_chain/buffer.h>
 
 namespace cl {
 class Buffer;
 class CommandQueue;
+class Image;
+class Memory;
 struct ImageFormat;
 }  // namespace cl
 
@@ -93,6 +96,13 @@ public:
     Result<void> download(std::uint8_t* data, int stride, int width, int height) const override;
     LazyFuture<void> downloadAsync(std::uint8_t* data, int stride, int width, int height,
                                    AsyncParameters parameters) const override;
+    // Hands the device memory to the matrix without a copy when OpenCV's OpenCL is usable and its current
+    // context is this buffer's; otherwise (OpenCV without OpenCL, or its own context elsewhere, as with our
+    // run-time loaded OpenCL) the matrix gets a host copy of height x width pixels. std::logic_error "Invalid
+    // pixel type" for a type without OpenCV type, "Buffer is invalid" without memory.
+    Result<void> download(cv::UMat& matrix) const override;
+    // Runs download(matrix) at the call; the future delivers its result on the submitting thread.
+    LazyFuture<void> downloadAsync(cv::UMat& matrix, AsyncParameters parameters) const override;
 
     // Null without a lock, under a lock of the other direction, or when mapping fails.
     const std::uint8_t* getData(bool blocking = true) const override;
@@ -167,6 +177,24 @@ LazyFuture<void> enqueueWriteBufferAsync(cl::CommandQueue& queue, cl::Buffer& bu
 // The OpenCL image format of a pixel type; std::invalid_argument "Unsupported pixel type" for types without
 // one (two-channel u8, three-channel and 64-bit types).
 cl::ImageFormat getImageFormatFromPixelType(PixelType pixelType);
+
+// Holds an OpenGL object shared with OpenCL acquired for OpenCL use on the queue for its lifetime. The
+// constructor throws cl::Error "clEnqueueAcquireGLObjects" when the object cannot be acquired (also for
+// memory that is not shared with OpenGL); a failed release in the destructor is logged.
+class CLToGLInteropLock {
+public:
+    CLToGLInteropLock(cl::CommandQueue& queue, cl::Buffer& buffer);
+    CLToGLInteropLock(cl::CommandQueue& queue, cl::Image& image);
+    ~CLToGLInteropLock();
+    CLToGLInteropLock(const CLToGLInteropLock&) = delete;
+    CLToGLInteropLock& operator=(const CLToGLInteropLock&) = delete;
+
+private:
+    void acquire();
+
+    cl::CommandQueue& queue_;
+    std::vector<cl::Memory> objects_;
+};
 
 // {min(a, b), c, 1}: a rectangle of the narrower pitch, c rows, one slice.
 std::array<std::size_t, 3> makeRegion(std::size_t a, std::size_t b, std::size_t c) noexcept;
