@@ -1,14 +1,19 @@
 #include <filter_chain/device_filters.h>
 
 #include <filter_chain/buffer.h>
-#include <filter_chain/cl_context.h>
 
 namespace morva::filterChain {
 
-namespace {
-// The OpenCL device-type bit for CPU devices.
-constexpr unsigned long long kClDeviceTypeCpu = 2;
-}  // namespace
+bool PreviousInputFormat::isPreviousFormat(const Buffer& input) const {
+    return input.getWidth() == previousWidth_ && input.getHeight() == previousHeight_ &&
+           input.getPixelType() == previousPixelType_;
+}
+
+void PreviousInputFormat::rememberFormat(const Buffer& input) {
+    previousWidth_ = input.getWidth();
+    previousHeight_ = input.getHeight();
+    previousPixelType_ = input.getPixelType();
+}
 
 DeviceType CPUFilter::getDeviceType() const {
     return DeviceType::cpu;
@@ -19,8 +24,7 @@ FilterResult CPUFilter::compile() {
 }
 
 void CPUFilter::preProcessing(const Buffer& input) {
-    if (input.getWidth() == getPreviousWidth() && input.getHeight() == getPreviousHeight() &&
-        input.getPixelType() == getPreviousPixelType()) {
+    if (isPreviousFormat(input)) {
         return;
     }
     reset();
@@ -28,37 +32,8 @@ void CPUFilter::preProcessing(const Buffer& input) {
 }
 
 void CPUFilter::postProcessing(const Buffer& input) {
-    setPreviousWidth(input.getWidth());
-    setPreviousHeight(input.getHeight());
-    setPreviousPixelType(input.getPixelType());
+    rememberFormat(input);
     setDirty(false);
-}
-
-DeviceType CLFilter::getDeviceType() const {
-    return context_ != nullptr && context_->getDeviceType() == kClDeviceTypeCpu ? DeviceType::cpuOpencl
-                                                                                : DeviceType::gpuOpencl;
-}
-
-FilterResult CLFilter::compile() {
-    if (context_ == nullptr) {
-        return {errc::noOpenClContext, this};
-    }
-    if (!context_->isInitialized()) {
-        return {errc::openClNotSupported, this};
-    }
-    return {};
-}
-
-std::shared_ptr<CLContext> CLFilter::getCLContext() const {
-    return context_;
-}
-
-void CLFilter::setCLContext(const std::shared_ptr<CLContext>& context) {
-    context_ = context;
-}
-
-void CLFilter::setCLContext(std::shared_ptr<CLContext>&& context) {
-    setCLContext(static_cast<const std::shared_ptr<CLContext>&>(context));
 }
 
 }  // namespace morva::filterChain

@@ -30,6 +30,7 @@ class TestCLFilter : public CLFilter {
 public:
     const char* getDescription() const override { return "OpenCL test filter"; }
     void release() override { delete this; }
+    FilterResult compileKernels() override { return CLFilter::compileKernels(); }
 
 protected:
     FilterResult updateImpl(const Object& /*object*/, const InputPin& /*pin*/) override { return {}; }

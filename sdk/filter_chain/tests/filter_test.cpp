@@ -242,6 +242,7 @@ TEST(DeviceFilters, OpenClReportsNotAvailable) {
     struct ClFilter : CLFilter {
         const char* getDescription() const override { return "cl"; }
         void release() override { delete this; }
+        FilterResult compileKernels() override { return CLFilter::compileKernels(); }
         FilterResult updateImpl(const Object& /*object*/, const InputPin& /*pin*/) override { return {}; }
     };
     struct CpuFilter : CPUFilter {

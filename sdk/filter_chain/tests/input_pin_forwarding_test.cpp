@@ -141,6 +141,7 @@ class ContextFilter : public CLFilter {
 public:
     const char* getDescription() const override { return "holds contexts"; }
     void release() override { delete this; }
+    FilterResult compileKernels() override { return CLFilter::compileKernels(); }
 
 protected:
     FilterResult updateImpl(const Object& /*object*/, const InputPin& /*pin*/) override { return {}; }
