@@ -34,4 +34,4 @@ TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/
 # The filter chain's threads: deliveries serialised by the pins' shared lock (repeated), transfers on workers.
 cmake --build --preset tsan --target tkv_filter_chain_tests
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp" build/tsan/sdk/filter_chain/tkv_filter_chain_tests \
-  --gtest_brief=1 --gtest_filter='DeliveryStress.*:GlobalSharedLibraryStress.*:AsyncTransfer.*:PipelineAsyncStress.*:PipelinePins.*:*NestedPipeline.*:CLBufferAsyncStress.*' --gtest_repeat=5
+  --gtest_brief=1 --gtest_filter='DeliveryStress.*:CLBufferOperatorsStress.*:GlobalSharedLibraryStress.*:AsyncTransfer.*:PipelineAsyncStress.*:PipelinePins.*:*NestedPipeline.*:CLBufferAsyncStress.*' --gtest_repeat=5
