@@ -100,6 +100,19 @@ std::streambuf::int_type CMemoryOutputStreambufBase::uflow() {
     return ch;
 }
 
+std::streambuf::int_type CMemoryOutputStreambufBase::pbackfail(int_type ch) {
+    if (mPosition == 0 || mPosition > size()) {
+        return traits_type::eof();
+    }
+    const char before = Data()[mPosition - 1];
+    if (!traits_type::eq_int_type(ch, traits_type::eof()) &&
+        !traits_type::eq(traits_type::to_char_type(ch), before)) {
+        return traits_type::eof();
+    }
+    --mPosition;
+    return traits_type::to_int_type(before);
+}
+
 std::streamsize CMemoryOutputStreambufBase::xsgetn(char* bytes, std::streamsize count) {
     if (count <= 0 || mPosition >= size()) {
         return 0;

@@ -35,6 +35,8 @@ class CMemoryOutputStreambufBase : public std::streambuf {
 public:
     // Bytes held (the high-water mark of writing, or the fixed size).
     virtual std::size_t size() const = 0;
+    // The first byte held (null while nothing is).
+    const char* buffer() const { return Data(); }
     std::size_t position() const { return mPosition; }
 
 protected:
@@ -47,6 +49,8 @@ protected:
     std::streamsize xsputn(const char* bytes, std::streamsize count) override;
     int_type underflow() override;
     int_type uflow() override;
+    // Steps back over the byte before the position when ch is that byte or end of file.
+    int_type pbackfail(int_type ch) override;
     std::streamsize xsgetn(char* bytes, std::streamsize count) override;
     std::streamsize showmanyc() override;
     pos_type seekoff(off_type offset, std::ios_base::seekdir direction,
@@ -61,7 +65,6 @@ private:
 class CMemoryOutputStreambuf : public CMemoryOutputStreambufBase {
 public:
     std::size_t size() const override { return mBytes.size(); }
-    const char* buffer() const { return mBytes.data(); }
     // Hands the bytes out and leaves the buffer empty at position 0.
     std::vector<char> Take();
 
@@ -83,6 +86,7 @@ public:
     ~CMemoryOutputStaticStreambuf() override = default;
 
     std::size_t size() const override { return mSize; }
+    using CMemoryOutputStreambufBase::buffer;
     char* buffer() { return mBlock.get(); }
     // The block, now owned by the caller (delete[]).
     char* Release() { return mBlock.release(); }
@@ -102,7 +106,7 @@ public:
     CInputBuffer(const char* bytes, std::size_t size);
     std::uint64_t GetSize() const override { return mBuffer.size(); }
     std::istream& GetStdStream() override { return mStream; }
-    CText GetDebugName() const override { return CText("<memory>"); }
+    CText GetDebugName() const override { return CText("<membuffer>"); }
 
 private:
     CMemoryInputStreambuf mBuffer;
@@ -116,7 +120,7 @@ public:
     // Checksums everything written so far, then lets writer append the checksum line.
     RESULT AppendHash(CHashFunc& hash, HashWriter writer, void* userData) override;
     std::ostream& GetStdStream() override { return mStream; }
-    CText GetDebugName() const override { return CText("<memory>"); }
+    CText GetDebugName() const override { return CText("<membuffer>"); }
     std::size_t size() const { return mBuffer.size(); }
     const char* buffer() const { return mBuffer.buffer(); }
 

@@ -32,6 +32,19 @@ class CBasicImageData;
 class CBasicImageExtraInfo;
 class CUnknownData;
 class CMeasureData;
+class CPaletteData;
+class CPixelData;
+class CVisualPixelData;
+class CFusionData;
+class CGpsData;
+class CAlarmData;
+class CExternalSensorData;
+class CImageOverlayData;
+class CTextCommentData;
+class CVoiceCommentData;
+class CJPEGMetaData;
+class CGQInputMetaData;
+class CGQResultMetaData;
 namespace VEXO {
 struct ColorizerIsotherm;
 }
@@ -78,6 +91,21 @@ public:
     CBasicImageExtraInfo* GetBasicImageExtraInfo() const;
     CUnknownData* GetUnknownData() const;
     CMeasureData* GetMeasureData() const;
+    // Null also when the slot holds a part of another class (a test's stand-in).
+    CPaletteData* GetPaletteData() const;
+    CPixelData* GetPixelData() const;
+    CVisualPixelData* GetVisualPixelData() const;
+    CFusionData* GetFusionData() const;
+    CGpsData* GetGpsData() const;
+    CAlarmData* GetAlarmData() const;
+    CExternalSensorData* GetExternalSensorData() const;
+    CImageOverlayData* GetVisualOverlayData() const;
+    CImageOverlayData* GetIROverlayData() const;
+    CTextCommentData* GetTextCommentData() const;
+    CVoiceCommentData* GetVoiceCommentData() const;
+    CJPEGMetaData* GetJPEGMetaData() const;
+    CGQInputMetaData* GetGQInputMetaData() const;
+    CGQResultMetaData* GetGQResultMetaData() const;
     // Isotherm number 1 to 14 of the measurement part as the colouriser takes it; false when there is none.
     bool GetMIsotherm(unsigned number, VEXO::ColorizerIsotherm& isotherm) const;
     // Puts part in the slot in place of the one there (unloaded and destroyed): for part classes built after
