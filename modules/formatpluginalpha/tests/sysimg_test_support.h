@@ -1,0 +1,89 @@
+#pragma once
+// Fixtures of the adapter's tests, made by the project's own writers: a simulated camera frame (a
+// little-endian container with IR, visual, basic and fusion parts) and the same image in the container
+// writer's big-endian form.
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include <formats/alpha/sysimg.h>
+#include <gtest/gtest.h>
+#include <imagefile/qvz/qvz_fileformat.h>
+#include <qvz/qvz_simulator.h>
+
+namespace morva::formats::alpha::test {
+
+using Bytes = std::vector<unsigned char>;
+
+inline constexpr Size kIrSize{32, 24};
+inline constexpr Size kVisualSize{16, 12};
+
+inline Bytes simulatorFrame() {
+    qvz::QVZSimulator simulator(true);
+    simulator.create(kIrSize, kVisualSize);
+    simulator.updateNextFrame();
+    const auto data = simulator.getQVZData();
+    return {data.begin(), data.end()};
+}
+
+// The frame read back and written again by the container writer, which writes big-endian.
+inline Bytes bigEndianFrame() {
+    const auto frame = simulatorFrame();
+    VEXO::CImageBuffer buffer(VEXO::CImageBuffer::READ_LOAD_PARTS);
+    EXPECT_EQ(
+        buffer.ReadBuffer(reinterpret_cast<const char*>(frame.data()), static_cast<unsigned>(frame.size())),
+        VEXO::RES_OK);
+    VEXO::CQVZfileFormat writer;
+    char* block = nullptr;
+    unsigned size = 0;
+    EXPECT_EQ(writer.WriteFile(buffer, &block, size), VEXO::RES_OK);
+    Bytes bytes(block, block + size);
+    delete[] block;
+    return bytes;
+}
+
+// The bytes of the buffer's first part of a main tag (empty when there is none).
+inline Bytes tagBytes(const VEXO::CImageBuffer& buffer, int tag) {
+    VEXO::CResourceValue* value = nullptr;
+    if (buffer.GetPartValue(static_cast<QVZ_TAG_MAIN_T>(tag), value) != VEXO::RES_OK || value == nullptr) {
+        return {};
+    }
+    char* bytes = nullptr;
+    unsigned size = 0;
+    unsigned version = 0;
+    if (value->GetTransparent(&bytes, size, version, VEXO::CResourceValue::COPY_OWN) != VEXO::RES_OK) {
+        return {};
+    }
+    Bytes copy(bytes, bytes + size);
+    delete[] bytes;
+    return copy;
+}
+
+// What a load must leave alone: the image's records and pixels.
+struct ImageSnapshot {
+    Bytes basic;
+    Bytes ir;
+    Bytes visual;
+    bool operator==(const ImageSnapshot&) const = default;
+};
+
+inline ImageSnapshot snapshot(const SysImg& image) {
+    ImageSnapshot shot;
+    if (const auto* basic = image.getBasicImageData()) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(basic);
+        shot.basic.assign(bytes, bytes + sizeof(*basic));
+    }
+    if (const auto* ir = image.getGeometricInfo()) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(ir);
+        shot.ir.assign(bytes, bytes + VEXO::PixelBlockBytes(*ir));
+    }
+    if (const auto* pixels = image.getVisualpixels()) {
+        const auto* header = reinterpret_cast<const _geometric_info_t*>(pixels) - 1;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(header);
+        shot.visual.assign(bytes, bytes + VEXO::PixelBlockBytes(*header));
+    }
+    return shot;
+}
+
+}  // namespace morva::formats::alpha::test
