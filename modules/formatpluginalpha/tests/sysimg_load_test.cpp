@@ -65,6 +65,8 @@ TEST(SysImgLoad, FailedOrRefusedLoadLeavesTheImage) {
 
     tkv_test::TempFolder folder;
     const Bytes garbage(200, 0x5A);
+    const auto png = pngFile();
+    ASSERT_FALSE(png.empty());
     const auto fifo = folder.file("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
@@ -82,6 +84,11 @@ TEST(SysImgLoad, FailedOrRefusedLoadLeavesTheImage) {
         {"folder", [&] { return image.loadImage(folder.path(), true); },
          formats::make_error_code(errc::invalidFileFormat)},
         {"fifo", [&] { return image.loadImage(std::filesystem::path(fifo), 0UL); },
+         formats::make_error_code(errc::invalidFileFormat)},
+        {"PNG file",
+         [&] { return image.loadImage(std::filesystem::path(writeFile(folder, "p.png", png)), true); },
+         formats::make_error_code(errc::invalidFileFormat)},
+        {"PNG in memory", [&] { return image.loadImage(span<const unsigned char>(png), true); },
          formats::make_error_code(errc::invalidFileFormat)},
         {"truncated",
          [&] { return image.loadImage(span<const unsigned char>(frame.data(), 100), true); },

@@ -43,6 +43,25 @@ inline Bytes bigEndianFrame() {
     return bytes;
 }
 
+// A small picture in the PNG writer's form: a file the adapter must refuse.
+inline Bytes pngFile() {
+    VEXO::CImageBuffer buffer(VEXO::CImageBuffer::READ_LOAD_PARTS);
+    EXPECT_EQ(buffer.AllowFormat(VEXO::CFileFormat::FILEFORMAT_PNG, true), VEXO::RES_OK);
+    EXPECT_EQ(buffer.SetFileMode(VEXO::CFileFormat::FILEFORMAT_PNG), VEXO::RES_OK);
+    const auto header = VEXO::MakeGeometricInfo(4, 4, 3);
+    std::vector<char> block(VEXO::PixelBlockBytes(header), 0x40);
+    std::memcpy(block.data(), &header, sizeof(header));
+    EXPECT_EQ(buffer.AddPart(VEXO::CImageBuffer::PART_VISUAL_PIXELS, block.data(),
+                             static_cast<unsigned>(block.size()), 100, VEXO::CResourceValue::COPY_OWN),
+              VEXO::RES_OK);
+    char* bytes = nullptr;
+    unsigned size = 0;
+    EXPECT_EQ(buffer.WriteBuffer(&bytes, size), VEXO::RES_OK);
+    Bytes file(bytes, bytes + size);
+    delete[] bytes;
+    return file;
+}
+
 // The bytes of the buffer's first part of a main tag (empty when there is none).
 inline Bytes tagBytes(const VEXO::CImageBuffer& buffer, int tag) {
     VEXO::CResourceValue* value = nullptr;

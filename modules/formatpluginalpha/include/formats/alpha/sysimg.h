@@ -185,6 +185,8 @@ private:
     // Replaces the buffer's part of a record's main tag and inserts it into the slot's part.
     template <typename Record>
     std::error_code insertRecord(QVZ_TAG_MAIN_T tag, SYSIMG_PART_NAME_T slot, const QvzPart<Record>& part);
+    // Distribution state 2 (recalled), keeping the parts inserted before current.
+    void setRecalledState();
     // The measurement part is current again after a geometry change, and recalculated.
     void measurementsFollowGeometry();
     // Steps after the recall of a freshly read buffer.
