@@ -105,4 +105,60 @@ inline ImageSnapshot snapshot(const SysImg& image) {
     return shot;
 }
 
+// Container layout: the header, then 32-byte index entries.
+inline constexpr std::size_t kHead = 64;
+inline constexpr std::size_t kEntry = 32;
+
+template <typename T>
+inline T read(const Bytes& bytes, std::size_t offset) {
+    T value;
+    std::memcpy(&value, bytes.data() + offset, sizeof(value));
+    return value;
+}
+
+template <typename T>
+inline void write(Bytes& bytes, std::size_t offset, T value) {
+    std::memcpy(bytes.data() + offset, &value, sizeof(value));
+}
+
+// Offset of field `field` of index entry i.
+inline std::size_t entryField(std::size_t i, std::size_t field) {
+    return kHead + kEntry * i + field;
+}
+
+inline std::size_t entryOf(const Bytes& frame, std::uint16_t mainTag) {
+    for (std::size_t i = 0; i < read<std::uint32_t>(frame, 28); ++i) {
+        if (read<std::uint16_t>(frame, entryField(i, 0)) == mainTag) {
+            return i;
+        }
+    }
+    ADD_FAILURE() << "no tag " << mainTag;
+    return 0;
+}
+
+// Header and index in the other byte order; the part data stay as they are.
+inline Bytes swapHeaderAndIndex(Bytes frame) {
+    const auto count = read<std::uint32_t>(frame, 28);
+    const auto swap16 = [&](std::size_t at) {
+        write(frame, at, __builtin_bswap16(read<std::uint16_t>(frame, at)));
+    };
+    const auto swap32 = [&](std::size_t at) {
+        write(frame, at, __builtin_bswap32(read<std::uint32_t>(frame, at)));
+    };
+    for (const std::size_t at : {0, 20, 24, 28, 32, 52, 56, 60}) {
+        swap32(at);
+    }
+    for (std::size_t at = 36; at <= 50; at += 2) {
+        swap16(at);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        swap16(entryField(i, 0));
+        swap16(entryField(i, 2));
+        for (std::size_t at = 4; at < kEntry; at += 4) {
+            swap32(entryField(i, at));
+        }
+    }
+    return frame;
+}
+
 }  // namespace morva::formats::alpha::test
