@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -38,6 +39,12 @@ class CMeasureRecalc;
 class CMeasureData;
 class CBasicImageData;
 class CFusionData;
+class CExternalSensorData;
+class CMIsotherm;
+class CAlarmData;
+class CAHumidity;
+class CAInsulation;
+struct PALETTE_DATA_T;
 
 namespace morva::formats::alpha {
 
@@ -173,7 +180,25 @@ public:
     const unsigned char* getVisualpixels() const;
     CMeasureData* getMeasureData() const;
 
+    // ---- Single-part lookups (sysimg_parts.cpp) ----
+    PALETTE_DATA_T* getPaletteData() const;
+    unsigned char* getPaletteColors() const;
+    CExternalSensorData* getExternalSensorData() const;
+    // The isotherm with that id and whether the record holds it.
+    std::pair<CMIsotherm*, bool> getIsotherm(unsigned id) const;
+    // Of the isotherm ids 1 to 14: how many exist, the first, the next above id; (0, false) when none.
+    unsigned getIsothermCount() const;
+    std::pair<unsigned, bool> getFirst() const;
+    std::pair<unsigned, bool> getNext(unsigned id) const;
+    // Alarm n; (null, false) without an alarm part.
+    std::pair<CAHumidity*, bool> getHumidityAlarm(unsigned n) const;
+    std::pair<CAInsulation*, bool> getInsulationAlarm(unsigned n) const;
+    // Of alarms 1 and 2, the first whose indicator is that isotherm; (null, false) otherwise.
+    std::pair<CAHumidity*, bool> getHumidityAlarmFromIsoId(unsigned isothermId) const;
+    std::pair<CAInsulation*, bool> getInsulationAlarmFromIsoId(unsigned isothermId) const;
+
 private:
+    CAlarmData* alarmPart() const;
     CBasicImageData* basicPart() const;
     CFusionData* fusionPart() const;
     CSystemImagePart* part(SYSIMG_PART_NAME_T slot) const;
