@@ -194,13 +194,23 @@ std::error_code SysImg::putTaggedPart(QVZ_TAG_MAIN_T tag, std::uint16_t subTag, 
     if (data == nullptr || size > UINT32_MAX) {
         return make_error_code(VEXO::ERR_BAD_DATA);
     }
-    VEXO::CResourceValue* old = nullptr;
-    while (mImageBuffer->GetPartValue(tag, old) == VEXO::RES_OK) {
+    unsigned older = 0;
+    VEXO::CResourceValue* value = nullptr;
+    for (auto found = mImageBuffer->GetFirstPartValue(tag, value); found == VEXO::RES_OK;
+         found = mImageBuffer->GetNextPartValue(tag, value)) {
+        ++older;
+    }
+    // The new part goes in first, so a refused one leaves the old part in place.
+    if (const auto result =
+            mImageBuffer->AddPart(tag, subTag, static_cast<const char*>(data), static_cast<unsigned>(size),
+                                  version, VEXO::CResourceValue::COPY_OWN);
+        result != VEXO::RES_OK) {
+        return make_error_code(result);
+    }
+    for (; older > 0; --older) {
         mImageBuffer->RemovePart(tag);
     }
-    return make_error_code(mImageBuffer->AddPart(tag, subTag, static_cast<const char*>(data),
-                                                 static_cast<unsigned>(size), version,
-                                                 VEXO::CResourceValue::COPY_OWN));
+    return {};
 }
 
 std::error_code SysImg::insertTagValue(QVZ_TAG_MAIN_T tag, SYSIMG_PART_NAME_T slot) {

@@ -256,16 +256,19 @@ std::error_code SysImg::insertIr(const tagVEXOFILEINDEX& index, const _geometric
     _geometric_info_t header;
     std::memcpy(&header, block.pixels, sizeof(header));
     auto* basic = basicPart();
+    const auto keptGeometry = *basic->GetGeometricInfo();
     mergeGeometry(*basic->GetGeometricInfo(), header);
     {
         MutexLock lock(mIrMutex);
         if (const auto error = putTaggedPart(QVZ_TAG_IR_PIXELS, block.index.subTag, block.pixels,
                                              block.index.dataSize, block.index.version)) {
+            *basic->GetGeometricInfo() = keptGeometry;
             return error;
         }
     }
     setRecalledState();
     if (const auto error = insertTagValue(QVZ_TAG_IR_PIXELS, SYSIMG_PIXEL_DATA)) {
+        *basic->GetGeometricInfo() = keptGeometry;
         return error;
     }
     basic->RecalcLatchMode(kLatchFromRecord, CSystemImagePart::LATCH_LEVEL_SPAN_DERIVE,
