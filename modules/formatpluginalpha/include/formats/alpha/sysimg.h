@@ -1,0 +1,231 @@
+#pragma once
+// SysImg: the one object through which the alpha plug-in and its facets reach an image held in the
+// image-record library. It owns the image buffer (the file as tagged parts) and the system-image container
+// (the image as typed parts). Loading reads into a fresh buffer and recalls it into the system image;
+// storing builds a fresh buffer from the system image and hands it to a writer; the fast path and the part
+// insertions put single container parts into both without parsing a whole file (live frames).
+//
+// One concern per source file: sysimg.cpp (construction, accessors, part helpers), sysimg_load.cpp,
+// sysimg_fast.cpp (fast path, part insertion, JPEG-LS), sysimg_store.cpp, sysimg_geometry.cpp.
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <formats/alpha/errors.h>
+#include <image/file_format.h>
+#include <imagefile/exif_data.h>
+#include <imagefile/geometric_info.h>
+#include <imagefile/image_buffer.h>
+#include <imagefile/qvz/qvz_format.h>
+#include <imagefile/records/basic_image_data.h>
+#include <imagefile/records/fusion_data.h>
+#include <imagefile/records/gps_data.h>
+#include <imagefile/system_image/system_image_container.h>
+#include <imagefile/vexo_rect.h>
+#include <morva/annotated_mutex.h>
+#include <morva/functional.h>
+#include <morva/geometry.h>
+#include <morva/result.h>
+#include <morva/span.h>
+
+class CMeasureRecalc;
+class CMeasureData;
+class CBasicImageData;
+class CFusionData;
+class CExternalSensorData;
+class CMIsotherm;
+class CAlarmData;
+class CAHumidity;
+class CAInsulation;
+struct PALETTE_DATA_T;
+
+namespace morva::formats::alpha {
+
+// One part of a container file found in memory: a copy of its index entry and its data (the record, or a
+// pixel block: header followed by the pixels).
+template <typename Record>
+struct QvzPart {
+    tagVEXOFILEINDEX index{};
+    const Record* data = nullptr;
+};
+
+// Releases a pixel block (header followed by pixels) allocated as a byte array.
+struct GeometricInfoDeleter {
+    void operator()(_geometric_info_t* block) const noexcept;
+};
+using GeometricInfoPtr = std::unique_ptr<_geometric_info_t, GeometricInfoDeleter>;
+
+// The IR part to use: the index (rewritten when decoded), the block, and the decoded block when one was made.
+struct DecompressedPixels {
+    tagVEXOFILEINDEX index{};
+    const _geometric_info_t* pixels = nullptr;
+    std::vector<unsigned char> owned;
+};
+
+// A JPEG-LS IR part (sub tag 4) decoded into a raw block (sub tag 2); any other part passes unchanged.
+// dataSize is the index's, the block must hold its 32-byte header and the stream.
+std::variant<std::error_code, DecompressedPixels> decompressIrPixels(const tagVEXOFILEINDEX& index,
+                                                                     const _geometric_info_t* pixels);
+
+// A block of extraBytes + 32 bytes starting with a copy of header (pixels uninitialised).
+GeometricInfoPtr allocateGeometricInfo(int extraBytes, const _geometric_info_t& header);
+
+// The value of the buffer's first part of a kind or main tag (never null); "bad pointer" for a part
+// without value.
+Result<VEXO::CResourceValue*> getPartValue(const VEXO::CImageBuffer& buffer,
+                                           VEXO::CImageBuffer::PART_TYPE_T type);
+Result<VEXO::CResourceValue*> getPartValue(const VEXO::CImageBuffer& buffer, QVZ_TAG_MAIN_T mainTag);
+
+// A typed view of a value's payload.
+template <typename Record>
+struct TransparentObject {
+    Record* object = nullptr;
+    unsigned version = 0;
+};
+// The payload viewed as a record; "bad data" when it is shorter than the record.
+template <typename Record>
+Result<TransparentObject<Record>> getTransparentObject(const VEXO::CResourceValue& value) {
+    char* bytes = nullptr;
+    unsigned size = 0;
+    unsigned version = 0;
+    if (value.GetTransparent(&bytes, size, version, VEXO::CResourceValue::COPY_REFERENCE) != VEXO::RES_OK ||
+        bytes == nullptr || size < sizeof(Record)) {
+        return make_error_code(VEXO::ERR_BAD_DATA);
+    }
+    return TransparentObject<Record>{reinterpret_cast<Record*>(bytes), version};
+}
+
+class SysImg {
+public:
+    // ---- Construction (sysimg.cpp) ----
+    explicit SysImg(std::unique_ptr<CSystemImageContainer> container);
+    SysImg();
+    explicit SysImg(VEXO::CServerResourceTree& tree);
+    explicit SysImg(std::unique_ptr<VEXO::CServerResourceTree> tree);
+    SysImg(const SysImg&) = delete;
+    SysImg& operator=(const SysImg&) = delete;
+    ~SysImg();
+
+    // The image library's global folders below root.
+    static void setRootDirectory(const std::string& root);
+
+    // ---- Loading (sysimg_load.cpp) ----
+    // A failed or refused load leaves the previous image, its buffer and its parts as they were.
+    std::error_code loadImage(function_ref<unsigned(VEXO::CImageBuffer&)> reader, bool recallFlag);
+    // Refuses what is not a regular file before opening it.
+    std::error_code loadImage(const std::filesystem::path& path, bool recallFlag);
+    std::error_code loadImage(const std::filesystem::path& path, unsigned long index);
+    std::error_code loadImage(std::istream& stream, bool recallFlag);
+    std::error_code loadImage(span<const unsigned char> bytes, bool recallFlag);
+
+    // ---- Fast path and part insertion (sysimg_fast.cpp) ----
+    // A whole container in memory; malformed buffers throw, unknown parts fall back to a full load.
+    std::error_code loadQvzFast(span<const unsigned char> qvz);
+    std::error_code insertIrAndDc(const QvzPart<_geometric_info_t>& ir, const _geometric_info_t* visual,
+                                  const QvzPart<BASIC_IMAGE_DATA_T>* basic);
+    // pixels holds index.dataSize bytes (checked against its header).
+    std::error_code insertIr(const tagVEXOFILEINDEX& index, const _geometric_info_t* pixels);
+    // A complete visual block: header and pixelSize x width x height bytes.
+    std::error_code insertDc(const _geometric_info_t* visualPixels);
+    std::error_code insertBasicData(const QvzPart<BASIC_IMAGE_DATA_T>& part);
+    std::error_code updateBasicData(const QvzPart<BASIC_IMAGE_DATA_T>& part);
+    std::error_code insertFusion(const QvzPart<FUSION_DATA_T>& part);
+    std::error_code updateFusion(const QvzPart<FUSION_DATA_T>& part);
+    std::error_code insertGps(const QvzPart<GPS_DATA_T>& part);
+
+    // ---- Storing (sysimg_store.cpp) ----
+    VEXO::CFileFormat::FILEFORMAT_T getFileMode(image::FileFormat format) const;
+    // Nothing is written unless every step before the writer succeeded.
+    std::error_code storeImage(function_ref<std::error_code(VEXO::CImageBuffer&)> writer,
+                               GeometricInfoPtr picture, image::FileFormat format) const;
+    // An empty path throws std::invalid_argument("The filePath is empty").
+    std::error_code storeImage(const std::filesystem::path& path, GeometricInfoPtr picture,
+                               image::FileFormat format) const;
+    std::error_code storeImage(std::ostream& stream, GeometricInfoPtr picture,
+                               image::FileFormat format) const;
+    std::error_code storeImage(std::vector<char>& bytes, GeometricInfoPtr picture,
+                               image::FileFormat format) const;
+
+    // ---- Geometry and measurement recalculation (sysimg_geometry.cpp) ----
+    void rotateImage(RotationAngle angle);
+    void flipImage(FlipType flip);
+    VEXO::CVexoRect getCurrentImageRect(bool visual) const;
+    void updateMeasureRect();
+    void recalcMeasure();
+
+    // ---- Queries and accessors (sysimg.cpp) ----
+    bool isImageIR() const;
+    bool isImageFusion() const;
+    VEXO::CImageBuffer& getImageBuffer() { return *mImageBuffer; }
+    const VEXO::CImageBuffer& getImageBuffer() const { return *mImageBuffer; }
+    CSystemImage* getSystemImage() const;
+    BASIC_IMAGE_DATA_T* getBasicImageData();
+    const BASIC_IMAGE_DATA_T* getBasicImageData() const;
+    FUSION_DATA_T* getFusionData();
+    const FUSION_DATA_T* getFusionData() const;
+    TEMP_CALIB_T* getCalibParameters();
+    const TEMP_CALIB_T* getCalibParameters() const;
+    ADJUST_PAR_T* getAdjustParameters();
+    const ADJUST_PAR_T* getAdjustParameters() const;
+    PRES_PAR_T* getPresentParameters();
+    const PRES_PAR_T* getPresentParameters() const;
+    const _geometric_info_t* getGeometricInfo() const;
+    const unsigned char* getVisualpixels() const;
+    CMeasureData* getMeasureData() const;
+
+    // ---- Single-part lookups (sysimg_parts.cpp) ----
+    PALETTE_DATA_T* getPaletteData() const;
+    unsigned char* getPaletteColors() const;
+    CExternalSensorData* getExternalSensorData() const;
+    // The isotherm with that id and whether the record holds it.
+    std::pair<CMIsotherm*, bool> getIsotherm(unsigned id) const;
+    // Of the isotherm ids 1 to 14: how many exist, the first, the next above id; (0, false) when none.
+    unsigned getIsothermCount() const;
+    std::pair<unsigned, bool> getFirst() const;
+    std::pair<unsigned, bool> getNext(unsigned id) const;
+    // Alarm n; (null, false) without an alarm part.
+    std::pair<CAHumidity*, bool> getHumidityAlarm(unsigned n) const;
+    std::pair<CAInsulation*, bool> getInsulationAlarm(unsigned n) const;
+    // Of alarms 1 and 2, the first whose indicator is that isotherm; (null, false) otherwise.
+    std::pair<CAHumidity*, bool> getHumidityAlarmFromIsoId(unsigned isothermId) const;
+    std::pair<CAInsulation*, bool> getInsulationAlarmFromIsoId(unsigned isothermId) const;
+
+private:
+    CAlarmData* alarmPart() const;
+    CBasicImageData* basicPart() const;
+    CFusionData* fusionPart() const;
+    CSystemImagePart* part(SYSIMG_PART_NAME_T slot) const;
+    // Replaces the buffer's parts of a main tag by one own copy of the bytes.
+    std::error_code putTaggedPart(QVZ_TAG_MAIN_T tag, std::uint16_t subTag, const void* data,
+                                  std::uint64_t size, unsigned version);
+    // Inserts the buffer's first part of the main tag into the slot's part.
+    std::error_code insertTagValue(QVZ_TAG_MAIN_T tag, SYSIMG_PART_NAME_T slot);
+    // Replaces the buffer's part of a record's main tag and inserts it into the slot's part.
+    template <typename Record>
+    std::error_code insertRecord(QVZ_TAG_MAIN_T tag, SYSIMG_PART_NAME_T slot, const QvzPart<Record>& part);
+    // Distribution state 2 (recalled), keeping the parts inserted before current.
+    void setRecalledState();
+    // The measurement part is current again after a geometry change, and recalculated.
+    void measurementsFollowGeometry();
+    // Steps after the recall of a freshly read buffer.
+    std::error_code finishLoad();
+
+    std::unique_ptr<VEXO::CServerResourceTree> mOwnedTree;
+    std::unique_ptr<VEXO::CImageBuffer> mImageBuffer;
+    std::unique_ptr<CSystemImageContainer> mContainer;
+    std::unique_ptr<CMeasureRecalc> mRecalc;
+    bool mBasicDataUpdated = false;
+    // Guards the buffer's IR part and the measurement recalculation.
+    mutable Mutex mIrMutex;
+    // Guards the buffer's visual part.
+    mutable Mutex mVisualMutex;
+};
+
+}  // namespace morva::formats::alpha
