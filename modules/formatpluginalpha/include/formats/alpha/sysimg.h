@@ -8,10 +8,12 @@
 // One concern per source file: sysimg.cpp (construction, accessors, part helpers), sysimg_load.cpp,
 // sysimg_fast.cpp (fast path, part insertion, JPEG-LS), sysimg_store.cpp, sysimg_geometry.cpp.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -19,11 +21,15 @@
 #include <vector>
 
 #include <formats/alpha/errors.h>
+#include <image/camera_information.h>
 #include <image/file_format.h>
+#include <image/image_statistics.h>
+#include <image/metadata.h>
 #include <imagefile/exif_data.h>
 #include <imagefile/geometric_info.h>
 #include <imagefile/image_buffer.h>
 #include <imagefile/qvz/qvz_format.h>
+#include <imagefile/radiometry/temperature.h>
 #include <imagefile/records/basic_image_data.h>
 #include <imagefile/records/fusion_data.h>
 #include <imagefile/records/gps_data.h>
@@ -159,6 +165,42 @@ public:
     VEXO::CVexoRect getCurrentImageRect(bool visual) const;
     void updateMeasureRect();
     void recalcMeasure();
+
+    // ---- Image information (sysimg_info.cpp, sysimg_statistics.cpp) ----
+    // Getters answer std::nullopt when the image lacks the record; setters answer ERR_NOT_FOUND then and
+    // store nothing. A number its field cannot hold throws std::invalid_argument naming the field, storing
+    // nothing.
+    using TimePoint = std::chrono::time_point<std::chrono::system_clock, std::chrono::nanoseconds>;
+    struct CreationDate {
+        TimePoint time{};
+        std::optional<std::chrono::minutes> offset;
+    };
+    std::optional<image::CameraInformation> getCameraInformation() const;
+    std::error_code setCameraInformation(const image::CameraInformation& info);
+    // Quiet NaN for an unknown key or without basic data.
+    double getNumericImageInfo(int key) const;
+    // Without basic data throws std::logic_error("No basic image data").
+    void setNumericImageInfo(int key, double value);
+    CreationDate getImageCreationDateInfo() const;
+    std::error_code setImageCreationDateInfo(TimePoint time, std::chrono::minutes offset);
+    std::optional<image::CompassInformation> getCompassInformation() const;
+    std::error_code setCompassInformation(const image::CompassInformation& compass);
+    std::optional<image::GpsInformation> getGpsInformation() const;
+    std::error_code setGpsInformation(const image::GpsInformation& gps);
+    std::optional<image::GasQuantificationInput> getGasQuantificationInputParameters() const;
+    std::optional<image::GasQuantificationResult> getGasQuantificationResult() const;
+    bool hasVoiceAnnotation() const;
+    std::optional<image::VoiceAnnotation> getVoiceAnnotation() const;
+    void setVoiceAnnotationData(span<const unsigned char> bytes, image::VoiceAnnotationFormat format);
+    std::optional<image::DisplaySettings> getDisplaySettings() const;
+    void setDisplaySettings(const image::DisplaySettings& settings);
+    // Whole-image statistics in unit; the measurements a client sees are left as they were.
+    image::ImageStatistics getImageStatistics(VEXO::CTemperature::TEMP_UNIT_T unit);
+    long tempToImage(double kelvin) const;
+    image::ThermalValue imageToTemp(long signal) const;
+    // Without basic data throws std::logic_error("No basic image data").
+    std::uint16_t getMinSpotRadius() const;
+    bool isImageUnstable() const;
 
     // ---- Queries and accessors (sysimg.cpp) ----
     bool isImageIR() const;
