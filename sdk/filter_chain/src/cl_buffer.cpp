@@ -543,6 +543,9 @@ Result<void> CLBuffer::download(cv::UMat& matrix) const {
     if (impl_->buffer == nullptr) {
         throw std::logic_error("Buffer is invalid");
     }
+    if (CV_MAT_CN(type) == 3) {
+        return downloadUnpadded(matrix, type);
+    }
     const cl::Context* context =
         impl_->context != nullptr ? std::as_const(*impl_->context).getContext(0) : nullptr;
     if (openCvSharesContext(context)) {
@@ -553,6 +556,21 @@ Result<void> CLBuffer::download(cv::UMat& matrix) const {
     matrix.create(getHeight(), getWidth(), type);
     cv::Mat host = matrix.getMat(cv::ACCESS_WRITE);
     return download(host.data, static_cast<int>(host.step[0]), host.cols, host.rows);
+}
+
+// Device memory gives three-channel pixels the room of four, which no three-channel matrix can view: the
+// rows come to the host as they are and lose the padding channel there.
+Result<void> CLBuffer::downloadUnpadded(cv::UMat& matrix, int type) const {
+    cv::Mat padded(getHeight(), getWidth(), CV_MAKETYPE(CV_MAT_DEPTH(type), 4));
+    if (Result<void> read = download(padded.data, static_cast<int>(padded.step[0]), padded.cols, padded.rows);
+        !read) {
+        return read;
+    }
+    matrix.create(getHeight(), getWidth(), type);
+    cv::Mat host = matrix.getMat(cv::ACCESS_WRITE);
+    constexpr int fromTo[] = {0, 0, 1, 1, 2, 2};
+    cv::mixChannels(&padded, 1, &host, 1, fromTo, 3);
+    return {};
 }
 
 LazyFuture<void> CLBuffer::downloadAsync(cv::UMat& matrix, AsyncParameters) const {

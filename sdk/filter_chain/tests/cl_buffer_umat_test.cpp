@@ -60,6 +60,28 @@ TEST_F(CLBufferUMatTest, DownloadFillsTheMatrixSynchronouslyAndThroughTheFuture)
     expectPixels(later);
 }
 
+// Device memory holds three-channel pixels in four-channel room; the matrix gets the three channels only.
+TEST_F(CLBufferUMatTest, ThreeChannelPixelsLoseTheirPaddingChannel) {
+    std::vector<std::uint8_t> device(4 * 3 * 2);
+    std::iota(device.begin(), device.end(), std::uint8_t{1});
+    CLBuffer colour(context_, CL_MEM_READ_WRITE);
+    ASSERT_TRUE(colour.upload(device.data(), 12, 3, 2, PixelType::u8c3));
+    ASSERT_EQ(colour.getStride(), 12);
+
+    cv::UMat matrix;
+    ASSERT_TRUE(colour.download(matrix));
+    ASSERT_EQ(matrix.type(), CV_8UC3);
+    const cv::Mat host = matrix.getMat(cv::ACCESS_READ);
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            for (int channel = 0; channel < 3; ++channel) {
+                EXPECT_EQ(host.ptr(row)[column * 3 + channel], device[row * 12 + column * 4 + channel])
+                    << row << "," << column << "," << channel;
+            }
+        }
+    }
+}
+
 TEST_F(CLBufferUMatTest, DownloadRefusesBuffersWithoutTypeOrMemory) {
     cv::UMat matrix;
     CLBuffer noMemory(context_, CL_MEM_READ_WRITE);

@@ -150,6 +150,7 @@ private:
 
     const cl::CommandQueue* queue() const noexcept;
     bool hasMemoryFor(int width, int height, PixelType pixelType) const noexcept;
+    Result<void> downloadUnpadded(cv::UMat& matrix, int type) const;
     // Takes the geometry and makes the memory object (from host data when given); cl::Error
     // "clCreateBuffer".
     void allocate(int width, int height, PixelType pixelType, int stride, const std::uint8_t* data);
