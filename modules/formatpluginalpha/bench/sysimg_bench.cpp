@@ -2,8 +2,7 @@
 // bytes: the fast path of a live frame against a memcpy of the container (goal: ratio at most 3) and, for a
 // JPEG-LS IR part, against CharLS decoding the part's stream directly (at most 1.1); a full load from memory
 // against the image buffer reading the same bytes (at most 1.5); a store into a byte vector against a memcpy
-// of the stored bytes (at most 3). The fast path's heap use per frame is counted by the operator new below
-// (budget: one copy of the IR part).
+// of the stored bytes (at most 3). The fast path's heap use per frame is counted by the operator new below.
 
 #include <benchmark/benchmark.h>
 
@@ -152,7 +151,8 @@ Bytes jpegLsFrame() {
     return entryOf(bytes, kIrTag).subTag == 4 ? bytes : Bytes{};
 }
 
-// Heap blocks and bytes per call of f, over a few calls after a first one that reaches the steady state.
+// Heap blocks and bytes per call of f, over a few calls after a first one that reaches the steady state; the
+// bytes also in units of the IR part's size (the budget is 1: the buffer's copy of the IR part).
 template <typename F>
 void countAllocations(benchmark::State& state, std::uint32_t irBytes, F&& f) {
     constexpr int kCalls = 8;
@@ -165,7 +165,7 @@ void countAllocations(benchmark::State& state, std::uint32_t irBytes, F&& f) {
     const double perCall = static_cast<double>(gAllocatedBytes.load() - bytes) / kCalls;
     state.counters["allocs_per_call"] = static_cast<double>(gAllocations.load() - blocks) / kCalls;
     state.counters["alloc_bytes_per_call"] = perCall;
-    state.counters["ir_copies_per_call"] = perCall / irBytes;
+    state.counters["alloc_in_ir_parts"] = perCall / irBytes;
 }
 
 void SysImgFastLoad(benchmark::State& state) {
