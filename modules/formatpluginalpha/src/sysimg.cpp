@@ -92,9 +92,15 @@ SysImg::~SysImg() {
 
 void SysImg::setRootDirectory(const std::string& root) {
     const std::filesystem::path base(root);
-    setTmpPath((base / "tmp").generic_string().c_str());
-    setSysPath((base / "bin").generic_string().c_str());
-    setIncludePath((base / "inc").generic_string().c_str());
+    const auto below = [&base](const char* folder) { return (base / folder).generic_string(); };
+    setTmpPath(below("tmp").c_str());
+    setSysPath(below("bin").c_str());
+    setIncludePath(below("inc").c_str());
+    setBinaryPath(below("bin").c_str());
+    setFlashTmpPath(below("tmp").c_str());
+    setMapPath(below("system/maps").c_str());
+    setImgPath(base.generic_string().c_str());
+    setExtImgPath(base.generic_string().c_str());
 }
 
 CSystemImage* SysImg::getSystemImage() const {
