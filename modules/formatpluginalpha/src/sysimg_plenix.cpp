@@ -166,8 +166,8 @@ std::error_code planShapes(const CMeasureData& measure, const PlenixInput& in, P
             int x = 0;
             int y = 0;
             spot->GetPos(x, y);
-            const auto [nx, ny] = moved(x, y);
-            plan.moves.emplace_back([spot, nx, ny] { spot->SetPos(nx, ny); });
+            const auto at = moved(x, y);
+            plan.moves.emplace_back([spot, at] { spot->SetPos(at.first, at.second); });
         }
         if (auto* box = measure.GetMBox(id, active)) {
             int x = 0;
@@ -175,10 +175,10 @@ std::error_code planShapes(const CMeasureData& measure, const PlenixInput& in, P
             int w = 0;
             int h = 0;
             box->GetPos(x, y, w, h);
-            const auto [nx, ny] = moved(x, y);
+            const auto at = moved(x, y);
             const int nw = scaled(w, in.scale);
             const int nh = scaled(h, in.scale);
-            plan.moves.emplace_back([box, nx, ny, nw, nh] { box->SetPos(nx, ny, nw, nh); });
+            plan.moves.emplace_back([box, at, nw, nh] { box->SetPos(at.first, at.second, nw, nh); });
         }
         if (auto* ellipse = measure.GetMEllipse(id, active)) {
             int x = 0;
@@ -186,10 +186,11 @@ std::error_code planShapes(const CMeasureData& measure, const PlenixInput& in, P
             int rx = 0;
             int ry = 0;
             ellipse->GetPos(x, y, rx, ry);
-            const auto [nx, ny] = moved(x, y);
+            const auto at = moved(x, y);
             const int nrx = scaled(rx, *factor);
             const int nry = scaled(ry, *factor);
-            plan.moves.emplace_back([ellipse, nx, ny, nrx, nry] { ellipse->SetPos(nx, ny, nrx, nry); });
+            plan.moves.emplace_back(
+                [ellipse, at, nrx, nry] { ellipse->SetPos(at.first, at.second, nrx, nry); });
         }
         if (auto* line = measure.GetMLine(id, active)) {
             int x1 = 0;
@@ -198,9 +199,10 @@ std::error_code planShapes(const CMeasureData& measure, const PlenixInput& in, P
             int y2 = 0;
             unsigned cursor = 0;
             line->GetPos(x1, y1, x2, y2, cursor);
-            const auto [nx1, ny1] = moved(x1, y1);
-            const auto [nx2, ny2] = moved(x2, y2);
-            plan.moves.emplace_back([line, nx1, ny1, nx2, ny2] { line->SetPos(nx1, ny1, nx2, ny2, 0); });
+            const auto from = moved(x1, y1);
+            const auto to = moved(x2, y2);
+            plan.moves.emplace_back(
+                [line, from, to] { line->SetPos(from.first, from.second, to.first, to.second, 0); });
         }
     }
     return fits ? std::error_code{} : badData();
