@@ -20,6 +20,7 @@
 #include <variant>
 #include <vector>
 
+#include <filter_chain/cpu_buffer_view.h>
 #include <formats/alpha/errors.h>
 #include <image/camera_information.h>
 #include <image/file_format.h>
@@ -238,6 +239,18 @@ public:
     // Of alarms 1 and 2, the first whose indicator is that isotherm; (null, false) otherwise.
     std::pair<CAHumidity*, bool> getHumidityAlarmFromIsoId(unsigned isothermId) const;
     std::pair<CAInsulation*, bool> getInsulationAlarmFromIsoId(unsigned isothermId) const;
+
+    // ---- Pixels from image buffers and the super-resolution update (sysimg_pixels.cpp, sysimg_plenix.cpp)
+    // ---- A buffer is checked once, here: IR u16c1, visual u8c3, 1 to 65535 pixels across and down, rows
+    // within the stride; a refused buffer leaves the image as it was. Without basic data insertIr does
+    // nothing.
+    std::error_code insertIr(const filterChain::CPUBufferView& view) MORVA_EXCLUDES(mIrMutex);
+    std::error_code insertDc(const filterChain::CPUBufferView& view) MORVA_EXCLUDES(mVisualMutex);
+    // The IR image replaced by a super-resolution result (angle in radians, scale the enlargement), the
+    // fusion area, visual alignment and measurements moved with it. Needs the basic, fusion and JPEG metadata
+    // records; every new value is checked before the first part changes, so a refusal changes nothing.
+    std::error_code updatePlenix(const filterChain::CPUBufferView& view, int offsetX, int offsetY,
+                                 double angle, double scale) MORVA_EXCLUDES(mIrMutex, mVisualMutex);
 
 private:
     CAlarmData* alarmPart() const;
