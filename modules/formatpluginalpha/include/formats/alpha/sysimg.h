@@ -109,6 +109,15 @@ Result<TransparentObject<Record>> getTransparentObject(const VEXO::CResourceValu
     return TransparentObject<Record>{reinterpret_cast<Record*>(bytes), version};
 }
 
+// Text annotations: the limits that keep every accepted list readable back as it was written (a field's
+// characters may cost five bytes each in the tree text).
+inline constexpr std::size_t kMaxTextAnnotationBytes = 64 * 1024;
+inline constexpr std::size_t kMaxTextAnnotations = 0xFFFF;
+inline constexpr std::size_t kMaxTextAnnotationsTotalBytes = 8 * 1024 * 1024;
+// Throws std::invalid_argument naming the field when it holds a double quote, a line feed, a zero or a byte
+// that is no part of a UTF-8 character, or is longer than kMaxTextAnnotationBytes.
+void checkInvalidTextAnnotations(const std::string& field);
+
 class SysImg {
 public:
     // ---- Construction (sysimg.cpp) ----
@@ -251,6 +260,14 @@ public:
     // records; every new value is checked before the first part changes, so a refusal changes nothing.
     std::error_code updatePlenix(const filterChain::CPUBufferView& view, int offsetX, int offsetY,
                                  double angle, double scale) MORVA_EXCLUDES(mIrMutex, mVisualMutex);
+
+    // ---- Text annotations (sysimg_annotations.cpp) ----
+    // The (key, value) pairs in the order written: the tree's comment list, or the text-comment part's
+    // block. A list that cannot be read throws std::system_error ("VEXO internal").
+    std::vector<std::pair<std::string, std::string>> getTextAnnotations() const;
+    // Every key and value is checked (checkInvalidTextAnnotations), then the count and total size, before
+    // anything is written; a failed write throws std::system_error ("VEXO internal").
+    void setTextAnnotations(span<const std::pair<std::string, std::string>> annotations);
 
 private:
     CAlarmData* alarmPart() const;
