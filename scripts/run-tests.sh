@@ -35,3 +35,7 @@ TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/
 cmake --build --preset tsan --target tkv_filter_chain_tests
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp" build/tsan/sdk/filter_chain/tkv_filter_chain_tests \
   --gtest_brief=1 --gtest_filter='DeliveryStress.*:CLBufferOperatorsStress.*:GlobalSharedLibraryStress.*:AsyncTransfer.*:PipelineAsyncStress.*:PipelinePins.*:*NestedPipeline.*:CLBufferAsyncStress.*' --gtest_repeat=5
+# The alpha adapter's measurement recalculations of two images on several threads (one process-wide lock).
+cmake --build --preset tsan --target tkv_formatpluginalpha_tests
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp" build/tsan/modules/formatpluginalpha/tkv_formatpluginalpha_tests \
+  --gtest_brief=1 --gtest_filter='SysImgRecalcStress.*' --gtest_repeat=3

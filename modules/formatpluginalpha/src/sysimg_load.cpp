@@ -10,6 +10,7 @@
 #include <imagefile/measurement/measure_data.h>
 #include <imagefile/system_image/basic_image_data.h>
 #include <imagefile/system_image/pixel_data.h>
+#include <morva/log.h>
 
 #include "sysimg_internal.h"
 
@@ -94,10 +95,17 @@ std::error_code SysImg::finishLoad() {
             auto& record = *exif->object;
             // Only the two quarter turns need work; every other orientation leaves the image as it is.
             if (record.orientation == kOrientationRotated90 || record.orientation == kOrientationRotated270) {
-                rotateImage(record.orientation == kOrientationRotated90 ? RotationAngle::degrees90
-                                                                        : RotationAngle::degrees270);
-                record.orientation = 1;
-                std::swap(width, height);
+                const RotationAngle angle = record.orientation == kOrientationRotated90
+                                                ? RotationAngle::degrees90
+                                                : RotationAngle::degrees270;
+                // A refused turn leaves the image and its orientation flag as stored, so a reader still
+                // sees that it needs turning.
+                if (const std::error_code turned = rotateImage(angle)) {
+                    MORVA_LOG_WARN("The image could not be turned upright: {}", turned.message());
+                } else {
+                    record.orientation = 1;
+                    std::swap(width, height);
+                }
             }
             auto* bytes = reinterpret_cast<unsigned char*>(&record);
             std::memcpy(bytes + kExifSizeOffset, &width, sizeof(width));

@@ -170,11 +170,25 @@ public:
                                image::FileFormat format) const;
 
     // ---- Geometry and measurement recalculation (sysimg_geometry.cpp) ----
-    void rotateImage(RotationAngle angle);
-    void flipImage(FlipType flip);
+    // A geometry change transforms every pixel part of the buffer into a new block first; only when all
+    // succeeded are they swapped in and the system image told. A refused transform is returned and leaves
+    // every part and the system image as they were.
+    // 90 or 270 degrees (180 is a flip both ways); other angles throw std::invalid_argument.
+    std::error_code rotateImage(RotationAngle angle);
+    // vertical, horizontal or both; none changes nothing, other values throw std::invalid_argument.
+    std::error_code flipImage(FlipType flip);
+    // Keeps a window of width / scaleX by height / scaleY, centred and shifted by the offsets (fractions of
+    // the size, -0.5 to 0.5).
+    std::error_code cropImage(double scaleX, double scaleY, double offsetX, double offsetY);
     VEXO::CVexoRect getCurrentImageRect(bool visual) const;
     void updateMeasureRect();
+    // Clamps the lines' end points into the image; a line that collapses to a point is deactivated.
+    void checkLineMeasurements();
     void recalcMeasure();
+    // Latch levels derived again, then the measurements recalculated.
+    void forceRecalc();
+    void forceMeasureConvInit();
+    void setEmissivity(float emissivity);
 
     // ---- Image information (sysimg_info.cpp, sysimg_statistics.cpp) ----
     // Getters answer std::nullopt when the image lacks the record; setters answer ERR_NOT_FOUND then and
@@ -288,6 +302,18 @@ private:
     void measurementsFollowGeometry();
     // Steps after the recall of a freshly read buffer.
     std::error_code finishLoad();
+
+    // ---- Geometry and measurement recalculation (sysimg_geometry.cpp) ----
+    // Serialises every recalculation of every image in the process; always taken before an adapter's IR
+    // mutex.
+    static Mutex sMeasureCalcMutex;
+    // The recalculation proper, under the IR mutex, which it takes after the process-wide one.
+    void recalcUnderIrMutex() MORVA_REQUIRES(sMeasureCalcMutex) MORVA_EXCLUDES(mIrMutex);
+    // Transforms the buffer's geometry parts; all are replaced, then the system image is told, or nothing
+    // changes.
+    std::error_code transformGeometry(
+        function_ref<VEXO::RESULT(const VEXO::CResourceValue&, VEXO::CResourceValue&)> transform,
+        function_ref<VEXO::RESULT()> tellSystemImage);
 
     std::unique_ptr<VEXO::CServerResourceTree> mOwnedTree;
     std::unique_ptr<VEXO::CImageBuffer> mImageBuffer;
