@@ -24,6 +24,7 @@
 #include <formats/alpha/errors.h>
 #include <image/camera_information.h>
 #include <image/file_format.h>
+#include <image/fusion_mode.h>
 #include <image/image_statistics.h>
 #include <image/metadata.h>
 #include <imagefile/exif_data.h>
@@ -282,6 +283,30 @@ public:
     // Every key and value is checked (checkInvalidTextAnnotations), then the count and total size, before
     // anything is written; a failed write throws std::system_error ("VEXO internal").
     void setTextAnnotations(span<const std::pair<std::string, std::string>> annotations);
+
+    // ---- Fusion and visual image (sysimg_fusion.cpp) ----
+    // Without a fusion record (or a visual pixel header) the getters answer thermalOnly, 0 and an empty
+    // rectangle; the setters throw std::logic_error("No fusion data") and store nothing.
+    static image::FusionMode fusionModeFromFusionMode(int fusionMode, int useLevelSpan, int useBlending);
+    image::FusionMode getFusionMode() const;
+    void setFusionMode(image::FusionMode mode);
+    float getFusionWyrAlpha() const;
+    void setFusionWyrAlpha(float alpha);
+    float getFusionBlend() const;
+    void setFusionBlend(float blend);
+    // Checks the area against the IR size (in 64 bits); a refused area leaves the record as it was.
+    void setFusionPIP(const Rectangle& area);
+    void setFusionPIP(FUSION_DATA_T& record, const Rectangle& area) const;
+    Rectangle getFusionPIP() const;
+    // The visual pixel block's header; null without an inserted visual part.
+    const _geometric_info_t* getVisualGeometricInfo() const;
+    unsigned short getVisualWidth() const;
+    unsigned short getVisualHeight() const;
+    // The visual picture as a JPEG file; jpeg is left as it was when there is none or encoding fails.
+    void getJpegCompressedVisualPixelData(std::vector<char>& jpeg) const;
+    // Whether the file's container lists both the visual pixels and the fusion record; an unreadable file
+    // throws std::runtime_error.
+    static bool isImageFusion(const std::string& path);
 
 private:
     CAlarmData* alarmPart() const;
