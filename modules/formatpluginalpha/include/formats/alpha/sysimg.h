@@ -20,6 +20,7 @@
 #include <variant>
 #include <vector>
 
+#include <filter_chain/cpu_buffer.h>
 #include <filter_chain/cpu_buffer_view.h>
 #include <formats/alpha/errors.h>
 #include <image/camera_information.h>
@@ -52,7 +53,12 @@ class CMIsotherm;
 class CAlarmData;
 class CAHumidity;
 class CAInsulation;
+class CImageOverlayData;
 struct PALETTE_DATA_T;
+
+namespace morva::qvz {
+class CalibrationDataParser;
+}
 
 namespace morva::formats::alpha {
 
@@ -69,6 +75,11 @@ struct GeometricInfoDeleter {
     void operator()(_geometric_info_t* block) const noexcept;
 };
 using GeometricInfoPtr = std::unique_ptr<_geometric_info_t, GeometricInfoDeleter>;
+
+// Ends the adapter's calibration parser where its type is complete.
+struct CalibrationParserDeleter {
+    void operator()(qvz::CalibrationDataParser* parser) const noexcept;
+};
 
 // The IR part to use: the index (rewritten when decoded), the block, and the decoded block when one was made.
 struct DecompressedPixels {
@@ -308,6 +319,22 @@ public:
     // throws std::runtime_error.
     static bool isImageFusion(const std::string& path);
 
+    // ---- Sketch overlays (sysimg_sketch.cpp) ----
+    // visual chooses the visual overlay part, else the IR one. A sketch travels as a BGRA buffer.
+    std::error_code addSketchOverlay(const filterChain::CPUBuffer& sketch, bool visual);
+    // Empty without a stored sketch; a stored picture that is not an 8-bit PNG of its record's size throws
+    // std::system_error (invalid argument).
+    std::optional<filterChain::CPUBuffer> getSketchOverlay(bool visual);
+    bool isSketchInImage(bool visual) const;
+    void setSketchVisible(bool visual, bool visible);
+    bool isSketchVisible(bool visual) const;
+
+    // ---- Calibration data and empty images (sysimg_calibration.cpp) ----
+    // Rows merge into those of earlier texts; a text the parser refuses changes nothing.
+    std::error_code parseCalibrationData(span<const unsigned char> text);
+    // A zeroed image of that size (and a zeroed visual picture with a fusion record when visualSize is set).
+    std::error_code loadNOP(Size size, std::optional<Size> visualSize);
+
 private:
     CAlarmData* alarmPart() const;
     CBasicImageData* basicPart() const;
@@ -327,6 +354,8 @@ private:
     void measurementsFollowGeometry();
     // Steps after the recall of a freshly read buffer.
     std::error_code finishLoad();
+    // Sketch overlays: the visual or the IR overlay part, null when the image has none.
+    CImageOverlayData* overlayPart(bool visual) const;
 
     // ---- Geometry and measurement recalculation (sysimg_geometry.cpp) ----
     // Serialises every recalculation of every image in the process; always taken before an adapter's IR
@@ -349,6 +378,8 @@ private:
     mutable Mutex mIrMutex;
     // Guards the buffer's visual part.
     mutable Mutex mVisualMutex;
+    // Calibration rows of every text given so far.
+    std::unique_ptr<qvz::CalibrationDataParser, CalibrationParserDeleter> mCalibParser;
 };
 
 }  // namespace morva::formats::alpha
