@@ -23,6 +23,7 @@
 #include <filter_chain/cpu_buffer_view.h>
 #include <formats/alpha/errors.h>
 #include <image/camera_information.h>
+#include <image/color_distribution_settings.h>
 #include <image/file_format.h>
 #include <image/image_statistics.h>
 #include <image/metadata.h>
@@ -274,6 +275,23 @@ public:
     // ---- Colour distribution, presentation parameters and palette (sysimg_colour.cpp) ----
     // Without basic data the getters answer zeros and the setters change nothing; without a palette part the
     // palette operations throw std::system_error ("VEXO internal", not found).
+    // Settings whose stored 16-bit form does not fit, or NaN, throw std::invalid_argument naming the field
+    // and store nothing. A getter answers the kind's defaults unless the record holds that kind.
+    void setColorDistributionSettings(const ColorDistributionSettings& settings);
+    ColorDistributionSettings getColorDistributionSettings() const;
+    void setPlateauHistogramEq(const PlateauHistogramEqSettings& settings);
+    PlateauHistogramEqSettings getPlateauHistogramEq() const;
+    void setDde(const DdeSettings& settings);
+    DdeSettings getDde() const;
+    void setEntropy(const EntropySettings& settings);
+    EntropySettings getEntropy() const;
+    void setAde(const AdeSettings& settings);
+    AdeSettings getAde() const;
+    void setJtb(const JtbSettings& settings);
+    JtbSettings getJtb() const;
+    void setLce(const LceSettings& settings);
+    LceSettings getLce() const;
+    HistogramEqualizationSettings getHistogramEqualization() const;
     // The 32-byte colour-slot table; more than 32 bytes throws std::invalid_argument, copying nothing.
     span<const unsigned char> getColorSlots() const;
     void setColorSlots(span<const unsigned char> slots);
