@@ -24,10 +24,13 @@
 #include <filter_chain/cpu_buffer_view.h>
 #include <formats/alpha/errors.h>
 #include <image/camera_information.h>
+#include <image/color_distribution_settings.h>
 #include <image/file_format.h>
 #include <image/fusion_mode.h>
 #include <image/image_statistics.h>
 #include <image/metadata.h>
+#include <image/palette.h>
+#include <image/thermal_value.h>
 #include <imagefile/exif_data.h>
 #include <imagefile/geometric_info.h>
 #include <imagefile/image_buffer.h>
@@ -334,6 +337,49 @@ public:
     std::error_code parseCalibrationData(span<const unsigned char> text);
     // A zeroed image of that size (and a zeroed visual picture with a fusion record when visualSize is set).
     std::error_code loadNOP(Size size, std::optional<Size> visualSize);
+
+    // ---- Colour distribution, presentation parameters and palette (sysimg_colour.cpp) ----
+    // Without basic data the getters answer zeros and the setters change nothing; without a palette part the
+    // palette operations throw std::system_error ("VEXO internal", not found).
+    // Settings whose stored 16-bit form does not fit, or NaN, throw std::invalid_argument naming the field
+    // and store nothing. A getter answers the kind's defaults unless the record holds that kind.
+    void setColorDistributionSettings(const ColorDistributionSettings& settings);
+    ColorDistributionSettings getColorDistributionSettings() const;
+    void setPlateauHistogramEq(const PlateauHistogramEqSettings& settings);
+    PlateauHistogramEqSettings getPlateauHistogramEq() const;
+    void setDde(const DdeSettings& settings);
+    DdeSettings getDde() const;
+    void setEntropy(const EntropySettings& settings);
+    EntropySettings getEntropy() const;
+    void setAde(const AdeSettings& settings);
+    AdeSettings getAde() const;
+    void setJtb(const JtbSettings& settings);
+    JtbSettings getJtb() const;
+    void setLce(const LceSettings& settings);
+    LceSettings getLce() const;
+    HistogramEqualizationSettings getHistogramEqualization() const;
+    // The 32-byte colour-slot table; more than 32 bytes throws std::invalid_argument, copying nothing.
+    span<const unsigned char> getColorSlots() const;
+    void setColorSlots(span<const unsigned char> slots);
+    // The library result of the latch-mode recomputation.
+    unsigned setLevelSpan(int level, int span);
+    void getLevelSpan(int& level, int& span) const;
+    // Kelvin, state 1.
+    image::ThermalValue getSpanTemperatureMinValue() const;
+    image::ThermalValue getSpanTemperatureMaxValue() const;
+    // Clamped into 0..65535.
+    unsigned short getSpanSignalMinValue() const;
+    unsigned short getSpanSignalMaxValue() const;
+    void setPaletteTemperatureSpan(const image::ThermalValue& low, const image::ThermalValue& high);
+    unsigned short getUnderflow() const;
+    unsigned short getOverflow() const;
+    // More than 65535 colours: "Palette too big"; a method other than 0 or 1: "Invalid PaletteMethod". A
+    // failed insert throws std::system_error ("VEXO internal") and leaves the palette as it was.
+    void setPalette(const image::Palette& palette);
+    // A path longer than the palette reader takes throws std::system_error (filename too long); a file that
+    // cannot be read throws std::system_error ("VEXO internal"); the palette stays as it was either way.
+    void openPaletteFile(const std::filesystem::path& path);
+    void reversePalette();
 
 private:
     CAlarmData* alarmPart() const;
