@@ -105,6 +105,27 @@ Result<VEXO::CResourceValue*> getPartValue(const VEXO::CImageBuffer& buffer,
                                            VEXO::CImageBuffer::PART_TYPE_T type);
 Result<VEXO::CResourceValue*> getPartValue(const VEXO::CImageBuffer& buffer, QVZ_TAG_MAIN_T mainTag);
 
+// Byte blocks of values and buffers, and the point move of the super-resolution update (sysimg_helpers.cpp)
+// A value's byte block borrowed: its bytes (null, with size 0, when they lie in pieces) and revision.
+struct TransparentBytes {
+    char* data = nullptr;
+    std::uint32_t size = 0;
+    std::uint32_t revision = 0;
+};
+// A value that is not a byte block answers the library's code ("VEXO internal").
+Result<TransparentBytes> getTransparent(const VEXO::CResourceValue& value);
+// The buffer written as a file into memory, owned.
+struct WrittenBuffer {
+    std::unique_ptr<char[]> data;
+    std::uint32_t size = 0;
+};
+Result<WrittenBuffer> writeBuffer(const VEXO::CImageBuffer& buffer);
+// (x, y) turned about the origin by the size of angle (radians; either sign turns the same way), truncated
+// toward zero, moved by (dx, dy) and kept within half the width and height either side of the origin. An
+// angle that is not finite leaves the point unturned.
+VEXO::CVexoPoint rotateTranslate(int x, int y, int dx, int dy, double angle, std::uint16_t width,
+                                 std::uint16_t height);
+
 // A typed view of a value's payload.
 template <typename Record>
 struct TransparentObject {
@@ -114,14 +135,11 @@ struct TransparentObject {
 // The payload viewed as a record; "bad data" when it is shorter than the record.
 template <typename Record>
 Result<TransparentObject<Record>> getTransparentObject(const VEXO::CResourceValue& value) {
-    char* bytes = nullptr;
-    unsigned size = 0;
-    unsigned version = 0;
-    if (value.GetTransparent(&bytes, size, version, VEXO::CResourceValue::COPY_REFERENCE) != VEXO::RES_OK ||
-        bytes == nullptr || size < sizeof(Record)) {
+    const auto bytes = getTransparent(value);
+    if (!bytes || bytes->data == nullptr || bytes->size < sizeof(Record)) {
         return make_error_code(VEXO::ERR_BAD_DATA);
     }
-    return TransparentObject<Record>{reinterpret_cast<Record*>(bytes), version};
+    return TransparentObject<Record>{reinterpret_cast<Record*>(bytes->data), bytes->revision};
 }
 
 // Text annotations: the limits that keep every accepted list readable back as it was written (a field's
