@@ -32,8 +32,14 @@ public:
     void* GetDataBlockBasePtr() override;
     const void* GetDataBlockBasePtr() const override;
     unsigned GetDataBlockSize() const override;
+    // Null unless the block holds its header and every pixel the header announces, so no reader of the
+    // header runs past a short block.
     const GEOMETRIC_INFO_T* GetGeometricInfo() const {
-        return static_cast<const GEOMETRIC_INFO_T*>(GetDataBlockBasePtr());
+        const auto* header = static_cast<const GEOMETRIC_INFO_T*>(GetDataBlockBasePtr());
+        const std::uint64_t size = GetDataBlockSize();
+        return header != nullptr && size >= VEXO::kGeometricInfoSize && size >= VEXO::PixelBlockBytes(*header)
+                   ? header
+                   : nullptr;
     }
     // The factor of the last stored rescale; x and y receive its first valid column and row.
     double GetRescaleFactor(std::int32_t& x, std::int32_t& y) const {
