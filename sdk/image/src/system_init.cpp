@@ -19,7 +19,7 @@ SystemInit::SystemInit() {
 
 void SystemInit::setSystemPath(std::string path) {
     if (path.empty()) {
-        path = ".";
+        path.push_back('.');  // not = ".": GCC 12 takes that replace for an overlapping copy (-Wrestrict)
     }
     path_ = filesystem::enforceEndingSlash(std::move(path), PathFormat::generic);
     formats::FormatFactory::setFormatsGlobalSystemPath(path_);

@@ -1,5 +1,6 @@
 #include "measure_record_fuzz.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -166,8 +167,12 @@ std::vector<char> SampleRecordInput(SampleRecord sample, std::uint16_t version, 
     if (swapped && sample == kSampleSpot) {
         SwapSpotRecord(record);
     }
-    std::vector<char> input{static_cast<char>(version & 0xFF), static_cast<char>(version >> 8)};
-    input.insert(input.end(), record.begin(), record.end());
+    // Sized once: growing a two-byte vector by the record trips GCC 12's array-bounds check in release
+    // builds.
+    std::vector<char> input(record.size() + 2);
+    input[0] = static_cast<char>(version & 0xFF);
+    input[1] = static_cast<char>(version >> 8);
+    std::copy(record.begin(), record.end(), input.begin() + 2);
     return input;
 }
 

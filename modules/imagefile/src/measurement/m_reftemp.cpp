@@ -57,16 +57,18 @@ bool CMRef::SetRefVal(const VEXO::CTemperature& value) {
 }
 
 double CMRef::SmoothedMean() const {
+    // The ring never holds more than kRingSize samples; the bound also keeps the sort inside the array.
+    const int count = std::clamp(mCount, 1, kRingSize);
     double sorted[kRingSize];
-    std::copy(mRing, mRing + mCount, sorted);
-    std::sort(sorted, sorted + mCount);
+    std::copy(mRing, mRing + count, sorted);
+    std::sort(sorted, sorted + count);
     // Up to seven samples all count; then the extremes are left out, two of each side once the ring is full.
-    const int trim = mCount >= kRingSize ? 2 : (mCount >= 8 ? 1 : 0);
+    const int trim = count >= kRingSize ? 2 : (count >= 8 ? 1 : 0);
     double sum = 0.0;
-    for (int i = trim; i < mCount - trim; ++i) {
+    for (int i = trim; i < count - trim; ++i) {
         sum += sorted[i];
     }
-    return sum / (mCount - 2 * trim);
+    return sum / (count - 2 * trim);
 }
 
 bool CMRef::SetRefVal(float kelvin, bool smooth) {

@@ -100,14 +100,30 @@ void CPixelPartBase::RefreshView(VEXO::CResource* node, char*& bytes, unsigned& 
     bytes = nullptr;
     size = 0;
     morva::MutexLock lock(mViewMutex);
-    CResourceValue read;
-    if (node == nullptr || node->Get(read) != VEXO::RES_OK) {
-        mView = CResourceValue();
-        return;
-    }
-    // An unchanged block keeps the view, so a pointer another reader holds stays valid.
-    if (mView.Compare(read) != 0) {
-        mView = std::move(read);
+    // A server node compares its block with the view in place, and not at all while the block is the one
+    // the view was compared with; the view is copied only when the block differs.
+    auto* server = dynamic_cast<VEXO::CServerResource*>(node);
+    if (server != nullptr) {
+        std::uint64_t stamp = mViewWritable ? 0 : mViewStamp;
+        bool changed = false;
+        if (server->RefreshCopy(mView, stamp, changed) != VEXO::RES_OK) {
+            ClearView();
+            return;
+        }
+        mViewStamp = stamp;
+        mViewWritable = mViewWritable && !changed;
+    } else {
+        CResourceValue read;
+        if (node == nullptr || node->Get(read) != VEXO::RES_OK) {
+            ClearView();
+            return;
+        }
+        // An unchanged block keeps the view, so a pointer another reader holds stays valid.
+        if (mView.Compare(read) != 0) {
+            mView = std::move(read);
+            mViewWritable = false;
+        }
+        mViewStamp = 0;
     }
     unsigned revision = 0;
     if (mView.GetTransparent(&bytes, size, revision, CResourceValue::COPY_REFERENCE) != VEXO::RES_OK ||
@@ -117,10 +133,20 @@ void CPixelPartBase::RefreshView(VEXO::CResource* node, char*& bytes, unsigned& 
     }
 }
 
+void CPixelPartBase::ClearView() const {
+    mView = CResourceValue();
+    mViewStamp = 0;
+    mViewWritable = false;
+}
+
 void* CPixelPartBase::GetDataBlockBasePtr() {
     char* bytes = nullptr;
     unsigned size = 0;
     RefreshView(BlockNode(), bytes, size);
+    if (bytes != nullptr) {
+        const morva::MutexLock lock(mViewMutex);
+        mViewWritable = true;
+    }
     return bytes;
 }
 

@@ -192,7 +192,8 @@ TEST_F(BoxTest, FieldOfViewSpansTheSideTheOrientationNames) {
         SCOPED_TRACE(c.camera);
         CALIB_INFO_T* calib = basic->GetCalibInfo();
         calib->lensHFoVOrientation = c.orientation;
-        std::strncpy(calib->cameraName, c.camera, sizeof calib->cameraName);
+        std::strncpy(calib->cameraName, c.camera, sizeof calib->cameraName - 1);
+        calib->cameraName[sizeof calib->cameraName - 1] = '\0';
         float fov = -1.0f;
         int pixels = -1;
         CMArea::GetFOVAndFOVPixels(basic, fov, pixels);

@@ -3,6 +3,7 @@
 
 #include <imagefile/system_image/palette_data.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -27,9 +28,10 @@ Bytes Record(const Bytes& colors, std::uint8_t reversed = 0) {
     header.useUnderOverflow = 1;
     header.swapPattern = 0x0035;
     std::strcpy(header.filename, "test");
-    Bytes bytes(sizeof header);
+    // Sized once: growing the vector by the colours trips GCC 12's array-bounds check in release builds.
+    Bytes bytes(sizeof header + colors.size());
     std::memcpy(bytes.data(), &header, sizeof header);
-    bytes.insert(bytes.end(), colors.begin(), colors.end());
+    std::copy(colors.begin(), colors.end(), bytes.begin() + sizeof header);
     return bytes;
 }
 

@@ -3,6 +3,7 @@
 
 #include <imagefile/system_image/textcomment_data.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -88,9 +89,10 @@ struct TextImage {
 };
 
 Bytes RecordOf(const std::string& text, std::uint16_t endianTest = 0x35) {
-    Bytes bytes(12, 0);
+    // Sized once: growing the vector by the text trips GCC 12's array-bounds check in release builds.
+    Bytes bytes(12 + text.size(), 0);
     std::memcpy(bytes.data(), &endianTest, 2);
-    bytes.insert(bytes.end(), text.begin(), text.end());
+    std::copy(text.begin(), text.end(), bytes.begin() + 12);
     return bytes;
 }
 

@@ -43,6 +43,14 @@ public:
     ~CServerResource() override;
 
     RESULT Get(CResourceValue& value, const USER_IDENT_T* user = nullptr) const override;
+    // Get for a reader that keeps a copy of the value: copy is replaced (changed set) only when the stored
+    // value differs from it by Compare, so that pointers into it stay valid while the value is the same. A
+    // plain node compares and copies under its lock, and neither while the value is still the one stamp
+    // names (every stored state of a plain node's value has a stamp of its own in the process, 0 names none);
+    // stamp then names the value compared. A derived node, whose hooks may make the value elsewhere, is read
+    // every time (stamp 0). On failure copy is left alone.
+    RESULT RefreshCopy(CResourceValue& copy, std::uint64_t& stamp, bool& changed,
+                       const USER_IDENT_T* user = nullptr) const;
     RESULT Set(const CResourceValue& value, RES_WAIT_T wait = RES_NO_WAIT, unsigned waitMs = 0,
                const USER_IDENT_T* user = nullptr) override;
     // Takes value's content into the node: on success value is left empty (type none); when the set is
@@ -142,9 +150,10 @@ public:
     RESULT Lock() const override MORVA_ACQUIRE(mNodeLock);
     RESULT Unlock() const override MORVA_RELEASE(mNodeLock);
 
-    // Hooks. GetImpl copies the stored value; SetImpl stores the value (checking the stored value's limits)
-    // and leaves changed alone, taking over the bytes of a transparent value that owns them (value's block is
-    // left empty: a hook that calls it reads value before); the others do nothing and answer 0.
+    // Hooks. GetImpl copies the stored value; SetImpl stores the value (checking the stored value's limits),
+    // renews its stamp and leaves changed alone, taking over the bytes of a transparent value that owns them
+    // (value's block is left empty: a hook that calls it reads value before); the others do nothing and
+    // answer 0.
     virtual RESULT GetImpl(CResourceValue& value) const;
     virtual RESULT SetImpl(CResourceValue& value, bool& changed);
     virtual RESULT CreateImpl(CServerResource* entry);
@@ -166,6 +175,8 @@ private:
     // The stored value as GetImpl presents it. Hooks that lock for themselves run outside the node lock, so
     // their locks never nest inside it.
     RESULT ReadCurrent(CResourceValue& value) const;
+    // Gives the stored value a new stamp, after a store into it.
+    void RenewValueStamp();
 
     friend class CServerResourceTree;
     friend struct CServerResourceAccess;
@@ -175,6 +186,8 @@ private:
     unsigned RightsFor(const USER_IDENT_T* user) const;
     morva::RecursiveMutex& StructureLock() const MORVA_RETURN_CAPABILITY(gTreeStructure);
     RESULT CheckUsable() const;
+    // The checks of a get: the read right, then CheckUsable.
+    RESULT CheckGet(const USER_IDENT_T* user) const;
     // ERR_UNSUPPORTED without subscriptions, ERR_PERMISSION_DENIED without the get right.
     RESULT CheckSubscrAllowed(const USER_IDENT_T* user) const;
     CServerResource* FindChildLocked(std::string_view name) const MORVA_REQUIRES(gTreeStructure);
@@ -218,6 +231,9 @@ private:
     std::atomic<std::uint16_t> mOwnerGid{0};
     mutable morva::RecursiveMutex mNodeLock;
     CResourceValue mValue MORVA_GUARDED_BY(mNodeLock);
+    // Renewed by each store of the base hooks into mValue, after the store (see RefreshCopy). Atomic, as
+    // hooks that lock for themselves store without the node lock.
+    std::atomic<std::uint64_t> mValueStamp;
     mutable std::atomic<int> mOpenCount{0};
     CSubscriberList mSubscribers;
 

@@ -58,6 +58,7 @@ struct CServerResourceAccess {
         const morva::MutexLock lock(node.mNodeLock);
         if (value.Type() == CResourceValue::RES_VAL_NONE) {
             node.mValue.SetType(CResourceValue::RES_VAL_NONE);
+            node.RenewValueStamp();
             return RES_OK;
         }
         bool changed = false;

@@ -9,7 +9,9 @@
 #include "node_index.h"
 #include "node_rules.h"
 
+#include <atomic>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace VEXO {
@@ -21,19 +23,37 @@ namespace {
 // Structure lock of nodes that belong to no tree yet (subtrees being built).
 morva::RecursiveMutex gDetachedStructure;
 
+// The stamps of stored values: one sequence for all nodes, so that no two stored states share one.
+std::atomic<std::uint64_t> gLastValueStamp{0};
+
+std::uint64_t NewValueStamp() {
+    return gLastValueStamp.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 }  // namespace
 
 CTreeStructureLock gTreeStructure;
 
 CServerResource::CServerResource(const CResourcePath& name, RES_TYPE_T kind, unsigned attributes)
-    : mName(name.AsChar()), mKind(kind), mAttr(ExpandAttributes(attributes, kind)) {}
+    : mName(name.AsChar()),
+      mKind(kind),
+      mAttr(ExpandAttributes(attributes, kind)),
+      mValueStamp(NewValueStamp()) {}
 
 CServerResource::CServerResource(const CResourcePath& name, CResourceValue::VALUE_TYPE_T type,
                                  unsigned attributes)
-    : mName(name.AsChar()), mKind(RES_VALUE), mAttr(ExpandAttributes(attributes, RES_VALUE)), mValue(type) {}
+    : mName(name.AsChar()),
+      mKind(RES_VALUE),
+      mAttr(ExpandAttributes(attributes, RES_VALUE)),
+      mValue(type),
+      mValueStamp(NewValueStamp()) {}
 
 CServerResource::CServerResource(const CResourcePath& name, const CResourceValue& value, unsigned attributes)
-    : mName(name.AsChar()), mKind(RES_VALUE), mAttr(ExpandAttributes(attributes, RES_VALUE)), mValue(value) {}
+    : mName(name.AsChar()),
+      mKind(RES_VALUE),
+      mAttr(ExpandAttributes(attributes, RES_VALUE)),
+      mValue(value),
+      mValueStamp(NewValueStamp()) {}
 
 CServerResource::~CServerResource() {
     if (mParent != nullptr) {
@@ -80,14 +100,51 @@ RESULT CServerResource::CheckUsable() const {
     return mTree != nullptr ? RES_OK : ERR_RES_NOT_IN_TREE;
 }
 
+RESULT CServerResource::CheckGet(const USER_IDENT_T* user) const {
+    return IsGetAllowed(user) ? CheckUsable() : ERR_UNSUPPORTED;
+}
+
 RESULT CServerResource::Get(CResourceValue& value, const USER_IDENT_T* user) const {
-    if (!IsGetAllowed(user)) {
-        return ERR_UNSUPPORTED;
-    }
-    if (const RESULT usable = CheckUsable(); usable != RES_OK) {
-        return usable;
+    if (const RESULT checked = CheckGet(user); checked != RES_OK) {
+        return checked;
     }
     return ReadCurrent(value);
+}
+
+RESULT CServerResource::RefreshCopy(CResourceValue& copy, std::uint64_t& stamp, bool& changed,
+                                    const USER_IDENT_T* user) const {
+    changed = false;
+    if (const RESULT checked = CheckGet(user); checked != RES_OK) {
+        return checked;
+    }
+    if (typeid(*this) != typeid(CServerResource)) {
+        stamp = 0;
+        CResourceValue read;
+        const RESULT result = ReadCurrent(read);
+        if (result == RES_OK && copy.Compare(read) != 0) {
+            copy = std::move(read);
+            changed = true;
+        }
+        return result;
+    }
+    // The base GetImpl takes no lock of its own: it runs under the node lock here whatever the attributes
+    // say.
+    const morva::MutexLock lock(mNodeLock);
+    const std::uint64_t current = mValueStamp.load(std::memory_order_acquire);
+    if (current == stamp && stamp != 0) {
+        return RES_OK;
+    }
+    if (copy.Compare(mValue) != 0) {
+        CResourceValue read;
+        read.TakeShape(mValue);
+        if (const RESULT result = GetImpl(read); result != RES_OK) {
+            return result;
+        }
+        copy = std::move(read);
+        changed = true;
+    }
+    stamp = current;
+    return RES_OK;
 }
 
 RESULT CServerResource::ReadCurrent(CResourceValue& value) const {
@@ -256,7 +313,14 @@ RESULT CServerResource::GetImpl(CResourceValue& value) const {
 }
 
 RESULT CServerResource::SetImpl(CResourceValue& value, bool& /*changed*/) {
-    return StoredValue().SetTaking(value);
+    const RESULT result = StoredValue().SetTaking(value);
+    // Renewed whatever the outcome: a refused store may have changed part of the value.
+    RenewValueStamp();
+    return result;
+}
+
+void CServerResource::RenewValueStamp() {
+    mValueStamp.store(NewValueStamp(), std::memory_order_release);
 }
 
 RESULT CServerResource::CreateImpl(CServerResource* /*entry*/) {

@@ -82,11 +82,17 @@ protected:
 
 private:
     // Reads node into the view unless the view holds the same block already (so that a pointer handed out
-    // stays valid); the view's single piece.
+    // stays valid); the view's single piece. A server node is compared only when its value changed since
+    // the last comparison, or after a writable pointer to the view went out.
     void RefreshView(VEXO::CResource* node, char*& bytes, unsigned& size) const;
+    void ClearView() const MORVA_REQUIRES(mViewMutex);
 
     mutable morva::Mutex mViewMutex;
     mutable VEXO::CResourceValue mView MORVA_GUARDED_BY(mViewMutex);
+    // The stamp of the server node's value the view was last compared with (0: none).
+    mutable std::uint64_t mViewStamp MORVA_GUARDED_BY(mViewMutex) = 0;
+    // A writable pointer to the view went out: its bytes may differ from the node's until it is replaced.
+    mutable bool mViewWritable MORVA_GUARDED_BY(mViewMutex) = false;
 };
 
 // Infrared, difference and background pixels: 16-bit signal blocks of revision 100-199.
