@@ -198,10 +198,30 @@ std::size_t IsothermDataInternal::add(const IsothermData& data) {
 
 namespace {
 
-// Links the isotherm to the first free alarm of its kind; apply sets the alarm's parameters.
-template <typename Alarm, typename Apply>
+void applyParams(CAHumidity& alarm, const Isotherms::IsothermData& data) {
+    alarm.SetAirParams(data.atmosphericTemperature, data.airHumidity / 100.0f,
+                       data.airHumidityAlarmLevel / 100.0f, true);
+}
+
+void applyParams(CAInsulation& alarm, const Isotherms::IsothermData& data) {
+    alarm.SetInsulationParams(data.indoorAirTemperature, data.outdoorAirTemperature,
+                              data.insulationFactor / 100.0f, true);
+}
+
+// Sets the parameters of an alarm that is linked and running.
+template <typename Alarm>
+bool updateAlarm(const std::pair<Alarm*, bool>& alarm, const Isotherms::IsothermData& data) {
+    if (!isRunning(alarm)) {
+        return false;
+    }
+    applyParams(*alarm.first, data);
+    return true;
+}
+
+// Links the isotherm to the first free alarm of its kind and gives it the data's parameters.
+template <typename Alarm>
 bool linkAlarm(const SysImg& image, std::pair<Alarm*, bool> (SysImg::*alarmOf)(unsigned) const,
-               CMIsotherm& isotherm, std::size_t id, Apply apply) {
+               CMIsotherm& isotherm, std::size_t id, const Isotherms::IsothermData& data) {
     Alarm* alarm = nullptr;
     for (const unsigned n : {1u, 2u}) {
         const auto candidate = (image.*alarmOf)(n);
@@ -219,7 +239,7 @@ bool linkAlarm(const SysImg& image, std::pair<Alarm*, bool> (SysImg::*alarmOf)(u
     const bool oldActive = oldIsotherm != nullptr && oldIsotherm->IsActive();
     alarm->SetIsoIndicatorId(static_cast<unsigned>(id));
     alarm->SetActive(true);
-    apply(*alarm);
+    applyParams(*alarm, data);
     // The alarm lets go of the isotherm it indicated with before; that one keeps its own state.
     if (oldIsotherm != nullptr && oldIsotherm != &isotherm && oldIsotherm->IsActive() != oldActive) {
         oldIsotherm->SetActive(oldActive);
@@ -227,44 +247,22 @@ bool linkAlarm(const SysImg& image, std::pair<Alarm*, bool> (SysImg::*alarmOf)(u
     return true;
 }
 
-void applyAirParams(CAHumidity& alarm, const Isotherms::IsothermData& data) {
-    alarm.SetAirParams(data.atmosphericTemperature, data.airHumidity / 100.0f,
-                       data.airHumidityAlarmLevel / 100.0f, true);
-}
-
-void applyInsulationParams(CAInsulation& alarm, const Isotherms::IsothermData& data) {
-    alarm.SetInsulationParams(data.indoorAirTemperature, data.outdoorAirTemperature,
-                              data.insulationFactor / 100.0f, true);
-}
-
 }  // namespace
 
 bool IsothermDataInternal::addHumidity(CMIsotherm& isotherm, std::size_t id, const IsothermData& data) {
-    return linkAlarm(mImage, &SysImg::getHumidityAlarm, isotherm, id,
-                     [&data](CAHumidity& alarm) { applyAirParams(alarm, data); });
+    return linkAlarm(mImage, &SysImg::getHumidityAlarm, isotherm, id, data);
 }
 
 bool IsothermDataInternal::addInsulation(CMIsotherm& isotherm, std::size_t id, const IsothermData& data) {
-    return linkAlarm(mImage, &SysImg::getInsulationAlarm, isotherm, id,
-                     [&data](CAInsulation& alarm) { applyInsulationParams(alarm, data); });
+    return linkAlarm(mImage, &SysImg::getInsulationAlarm, isotherm, id, data);
 }
 
 bool IsothermDataInternal::updateHumidity(std::size_t id, const IsothermData& data) {
-    const auto alarm = mImage.getHumidityAlarmFromIsoId(static_cast<unsigned>(id));
-    if (!isRunning(alarm)) {
-        return false;
-    }
-    applyAirParams(*alarm.first, data);
-    return true;
+    return updateAlarm(mImage.getHumidityAlarmFromIsoId(static_cast<unsigned>(id)), data);
 }
 
 bool IsothermDataInternal::updateInsulation(std::size_t id, const IsothermData& data) {
-    const auto alarm = mImage.getInsulationAlarmFromIsoId(static_cast<unsigned>(id));
-    if (!isRunning(alarm)) {
-        return false;
-    }
-    applyInsulationParams(*alarm.first, data);
-    return true;
+    return updateAlarm(mImage.getInsulationAlarmFromIsoId(static_cast<unsigned>(id)), data);
 }
 
 void IsothermDataInternal::setData(std::size_t id, const IsothermData& data) {
