@@ -29,6 +29,12 @@ public:
     image::TemperatureUnit temperature = image::TemperatureUnit::Kelvin;
     image::TemperatureUnit getTemperatureUnit() const override { return temperature; }
     image::DistanceUnit getDistanceUnit() const override { return image::DistanceUnit::meter; }
+    void setColorDistributionSettings(const ColorDistributionSettings&) override {
+        throw std::logic_error("unused");
+    }
+    ColorDistributionSettings getColorDistributionSettings() const override {
+        throw std::logic_error("unused");
+    }
     double getEmissivity() const override { throw std::logic_error("unused"); }
     void setEmissivity(double) override { throw std::logic_error("unused"); }
     image::ThermalValue getReflTemp() const override { throw std::logic_error("unused"); }
