@@ -1,0 +1,112 @@
+// The basic-data facet: units, raw signal and temperature, the temperature table and the statistics.
+
+#include <formats/alpha/basic_image_data.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include <formats/alpha/units.h>
+
+namespace morva::formats::alpha {
+
+namespace {
+
+constexpr int kSignals = 65536;
+
+bool isTemperatureUnit(image::TemperatureUnit unit) {
+    return unit == image::TemperatureUnit::Celsius || unit == image::TemperatureUnit::Fahrenheit ||
+           unit == image::TemperatureUnit::Kelvin;
+}
+
+std::uint16_t clampSignal(long signal) {
+    return static_cast<std::uint16_t>(std::clamp<long>(signal, 0, kSignals - 1));
+}
+
+}  // namespace
+
+BasicImageData::BasicImageData(SysImg& image) : mImage(image) {}
+
+BasicImageData::~BasicImageData() = default;
+
+double BasicImageData::toKelvin(const image::ThermalValue& value) {
+    if (!isTemperatureUnit(value.unit)) {
+        throw std::invalid_argument("Invalid temperature unit");
+    }
+    return image::convertTemperature(value.value, value.unit, image::TemperatureUnit::Kelvin);
+}
+
+image::ThermalValue BasicImageData::fromKelvin(image::ThermalValue kelvin) const {
+    return {image::convertTemperature(kelvin.value, kelvin.unit, mTemperatureUnit), mTemperatureUnit,
+            kelvin.state};
+}
+
+image::TemperatureUnit BasicImageData::getTemperatureUnit() const {
+    return mTemperatureUnit;
+}
+
+void BasicImageData::setTemperatureUnit(image::TemperatureUnit unit) {
+    if (!isTemperatureUnit(unit)) {
+        throw std::invalid_argument("Invalid temperature unit");
+    }
+    mTemperatureUnit = unit;
+    mDirty = true;
+}
+
+image::DistanceUnit BasicImageData::getDistanceUnit() const {
+    return mDistanceUnit;
+}
+
+void BasicImageData::setDistanceUnit(image::DistanceUnit unit) {
+    if (unit != image::DistanceUnit::meter && unit != image::DistanceUnit::feet) {
+        throw std::invalid_argument("Invalid distance unit");
+    }
+    mDistanceUnit = unit;
+}
+
+std::uint16_t BasicImageData::tempToImage(const image::ThermalValue& value) const {
+    const double kelvin = toKelvin(value);
+    if (!std::isfinite(kelvin)) {
+        throw std::invalid_argument("Temperature must be a finite number");
+    }
+    return clampSignal(mImage.tempToImage(kelvin));
+}
+
+image::ThermalValue BasicImageData::imageToTemp(long signal) const {
+    return fromKelvin(mImage.imageToTemp(signal));
+}
+
+const filterChain::CPUBuffer& BasicImageData::getTemperatureLut(bool force) {
+    if (!mTemperatureLut) {
+        mTemperatureLut =
+            std::make_unique<filterChain::CPUBuffer>(kSignals, 1, filterChain::PixelType::f32c1);
+    } else if (!mDirty && !force) {
+        return *mTemperatureLut;
+    }
+    auto* table = mTemperatureLut->getData();
+    for (int signal = 0; signal < kSignals; ++signal) {
+        const auto temperature = static_cast<float>(imageToTemp(signal).value);
+        std::memcpy(table + signal * sizeof(float), &temperature, sizeof(float));
+    }
+    mDirty = false;
+    return *mTemperatureLut;
+}
+
+image::ImageStatistics BasicImageData::getImageStatistics() const {
+    return mImage.getImageStatistics(morvaToDrzTemperature(mTemperatureUnit));
+}
+
+void BasicImageData::getSpanColors(filterChain::CPUBuffer& out, const filterChain::ColorLut& lut,
+                                   int count) const {
+    const auto statistics = mImage.getImageStatistics(VEXO::CTemperature::TEMP_UNIT_KELVIN);
+    getSpanColors(out, lut, count, clampSignal(mImage.tempToImage(statistics.min.value)),
+                  clampSignal(mImage.tempToImage(statistics.max.value)));
+}
+
+void BasicImageData::getSpanColors(filterChain::CPUBuffer& out, const filterChain::ColorLut& lut, int count,
+                                   std::uint16_t low, std::uint16_t high) const {
+    lut.getSpanColors(out, count, low, high);
+}
+
+}  // namespace morva::formats::alpha
