@@ -210,13 +210,11 @@ void SysImg::getJpegCompressedVisualPixelData(std::vector<char>& jpeg) const {
                             VEXO::CResourceValue::COPY_OWN);
         }
     }
-    char* block = nullptr;
-    unsigned size = 0;
-    if (buffer->WriteBuffer(&block, size) != VEXO::RES_OK || block == nullptr) {
+    const auto written = writeBuffer(*buffer);
+    if (!written || written->data == nullptr) {
         return;
     }
-    const std::unique_ptr<char[]> owned(block);
-    jpeg.assign(block, block + size);
+    jpeg.assign(written->data.get(), written->data.get() + written->size);
 }
 
 bool SysImg::isImageFusion(const std::string& path) {

@@ -31,25 +31,6 @@ namespace {
 
 constexpr unsigned kShapeIds = 8;
 
-struct Point64 {
-    std::int64_t x = 0;
-    std::int64_t y = 0;
-};
-
-// A point turned about the origin by angle (radians), moved by (dx, dy) and kept within half the image's
-// width and height either side.
-Point64 rotateTranslate(int x, int y, int dx, int dy, double angle, std::uint16_t width,
-                        std::uint16_t height) {
-    const double c = std::cos(angle);
-    const double s = std::sin(angle);
-    const double rx = angle > 0.0 ? c * x - s * y : c * x + s * y;
-    const double ry = angle > 0.0 ? s * x + c * y : c * y - s * x;
-    const std::int64_t halfWidth = width / 2;
-    const std::int64_t halfHeight = height / 2;
-    return {std::clamp(static_cast<std::int64_t>(rx) + dx, -halfWidth, halfWidth),
-            std::clamp(static_cast<std::int64_t>(ry) + dy, -halfHeight, halfHeight)};
-}
-
 // A whole number a field of type T holds, truncated toward zero; nothing for NaN, infinities and values
 // outside T.
 template <typename T>

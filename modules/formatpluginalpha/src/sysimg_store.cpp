@@ -159,13 +159,11 @@ std::error_code SysImg::storeImage(std::vector<char>& bytes, GeometricInfoPtr pi
                                    image::FileFormat format) const {
     return storeImage(
         [&](VEXO::CImageBuffer& buffer) {
-            char* block = nullptr;
-            unsigned size = 0;
-            if (const auto result = buffer.WriteBuffer(&block, size); result != VEXO::RES_OK) {
-                return make_error_code(result);
+            auto written = writeBuffer(buffer);
+            if (!written) {
+                return written.error();
             }
-            const std::unique_ptr<char[]> owned(block);
-            bytes.assign(block, block + size);
+            bytes.assign(written->data.get(), written->data.get() + written->size);
             return std::error_code{};
         },
         std::move(picture), format);

@@ -32,19 +32,7 @@ inline Bytes fusionFrame() {
 
 // The fusion frame written again by the container writer without the parts of one main tag.
 inline Bytes frameWithout(QVZ_TAG_MAIN_T tag) {
-    const auto frame = fusionFrame();
-    VEXO::CImageBuffer buffer(VEXO::CImageBuffer::READ_LOAD_PARTS);
-    EXPECT_EQ(
-        buffer.ReadBuffer(reinterpret_cast<const char*>(frame.data()), static_cast<unsigned>(frame.size())),
-        VEXO::RES_OK);
-    EXPECT_EQ(buffer.RemovePart(tag), VEXO::RES_OK);
-    VEXO::CQVZfileFormat writer;
-    char* block = nullptr;
-    unsigned size = 0;
-    EXPECT_EQ(writer.WriteFile(buffer, &block, size), VEXO::RES_OK);
-    Bytes bytes(block, block + size);
-    delete[] block;
-    return bytes;
+    return rewrittenFrame(fusionFrame(), tag);
 }
 
 // The image as a reload of its store to memory shows it.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <formats/alpha/sysimg.h>
@@ -27,13 +28,21 @@ inline Bytes simulatorFrame() {
     return {data.begin(), data.end()};
 }
 
-// The frame read back and written again by the container writer, which writes big-endian.
-inline Bytes bigEndianFrame() {
-    const auto frame = simulatorFrame();
-    VEXO::CImageBuffer buffer(VEXO::CImageBuffer::READ_LOAD_PARTS);
+// The container's parts read into buffer.
+inline void readFrame(VEXO::CImageBuffer& buffer, const Bytes& frame) {
     EXPECT_EQ(
         buffer.ReadBuffer(reinterpret_cast<const char*>(frame.data()), static_cast<unsigned>(frame.size())),
         VEXO::RES_OK);
+}
+
+// A container read back and written again by the container writer, which writes big-endian, without the
+// parts of dropTag when one is given.
+inline Bytes rewrittenFrame(const Bytes& frame, std::optional<QVZ_TAG_MAIN_T> dropTag = std::nullopt) {
+    VEXO::CImageBuffer buffer(VEXO::CImageBuffer::READ_LOAD_PARTS);
+    readFrame(buffer, frame);
+    if (dropTag) {
+        EXPECT_EQ(buffer.RemovePart(*dropTag), VEXO::RES_OK);
+    }
     VEXO::CQVZfileFormat writer;
     char* block = nullptr;
     unsigned size = 0;
@@ -41,6 +50,11 @@ inline Bytes bigEndianFrame() {
     Bytes bytes(block, block + size);
     delete[] block;
     return bytes;
+}
+
+// The frame in the container writer's big-endian form.
+inline Bytes bigEndianFrame() {
+    return rewrittenFrame(simulatorFrame());
 }
 
 // A small picture in the PNG writer's form: a file the adapter must refuse.

@@ -38,7 +38,7 @@ EnumNameMap mapOf(span<const EnumName> names) {
     return map;
 }
 
-// The core declares these three; their lists here must agree with it.
+// The core declares these five; their lists here must agree with it.
 #define MORVA_COLOR_SPACE_CHECK_(name, value) \
     static_assert(static_cast<int>(ColorSpaceType::name) == (value));
 #define MORVA_FLIP_CHECK_(name, value) static_assert(static_cast<int>(FlipType::name) == (value));
@@ -46,6 +46,12 @@ EnumNameMap mapOf(span<const EnumName> names) {
 MORVA_COLOR_SPACE_TYPE_(MORVA_COLOR_SPACE_CHECK_)
 MORVA_FLIP_TYPE_(MORVA_FLIP_CHECK_)
 MORVA_ROTATION_ANGLE_(MORVA_ROTATION_CHECK_)
+#define MORVA_COLOR_DISTRIBUTION_CHECK_(name, value) \
+    static_assert(static_cast<int>(ColorDistribution::name) == (value));
+#define MORVA_HISTOGRAM_MODIFIER_CHECK_(name, value) \
+    static_assert(static_cast<int>(HistogramModifier::name) == (value));
+MORVA_COLOR_DISTRIBUTION_(MORVA_COLOR_DISTRIBUTION_CHECK_)
+MORVA_HISTOGRAM_MODIFIER_(MORVA_HISTOGRAM_MODIFIER_CHECK_)
 
 }  // namespace
 

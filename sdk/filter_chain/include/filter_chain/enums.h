@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include <morva/color.h>
+#include <morva/color_distribution.h>
 #include <morva/enum_flags.h>
 #include <morva/geometry.h>
 
@@ -111,8 +112,8 @@ namespace morva {
 
 using EnumNameMap = std::unordered_map<std::string, int>;
 
-// ColorSpaceType, RotationAngle and FlipType are declared by the core (color.h, geometry.h).
-enum class ColorDistribution : std::uint8_t { MORVA_COLOR_DISTRIBUTION_(MORVA_ENUMERATOR_) };
+// ColorSpaceType, ColorDistribution, HistogramModifier, RotationAngle and FlipType are declared by the core
+// (color.h, color_distribution.h, geometry.h).
 enum class ConversionType : std::uint8_t { MORVA_CONVERSION_TYPE_(MORVA_ENUMERATOR_) };
 enum class KernelType : std::uint8_t { MORVA_KERNEL_TYPE_(MORVA_ENUMERATOR_) };
 enum class PixelReplacementType : std::uint8_t { MORVA_PIXEL_REPLACEMENT_TYPE_(MORVA_ENUMERATOR_) };
@@ -120,7 +121,6 @@ enum class ArithmeticOperationType : std::uint8_t { MORVA_ARITHMETIC_OPERATION_T
 enum class ReductionType : std::uint8_t { MORVA_REDUCTION_TYPE_(MORVA_ENUMERATOR_) };
 enum class NoiseType : std::uint8_t { MORVA_NOISE_TYPE_(MORVA_ENUMERATOR_) };
 enum class LogicalOperationType : std::uint8_t { MORVA_LOGICAL_OPERATION_TYPE_(MORVA_ENUMERATOR_) };
-enum class HistogramModifier : std::uint8_t { MORVA_HISTOGRAM_MODIFIER_(MORVA_ENUMERATOR_) };
 
 std::ostream& operator<<(std::ostream& out, ColorSpaceType value);
 std::ostream& operator<<(std::ostream& out, ColorDistribution value);

@@ -20,13 +20,17 @@
 #include <variant>
 #include <vector>
 
+#include <filter_chain/cpu_buffer.h>
 #include <filter_chain/cpu_buffer_view.h>
 #include <formats/alpha/errors.h>
 #include <image/camera_information.h>
+#include <image/color_distribution_settings.h>
 #include <image/file_format.h>
 #include <image/fusion_mode.h>
 #include <image/image_statistics.h>
 #include <image/metadata.h>
+#include <image/palette.h>
+#include <image/thermal_value.h>
 #include <imagefile/exif_data.h>
 #include <imagefile/geometric_info.h>
 #include <imagefile/image_buffer.h>
@@ -52,7 +56,12 @@ class CMIsotherm;
 class CAlarmData;
 class CAHumidity;
 class CAInsulation;
+class CImageOverlayData;
 struct PALETTE_DATA_T;
+
+namespace morva::qvz {
+class CalibrationDataParser;
+}
 
 namespace morva::formats::alpha {
 
@@ -69,6 +78,11 @@ struct GeometricInfoDeleter {
     void operator()(_geometric_info_t* block) const noexcept;
 };
 using GeometricInfoPtr = std::unique_ptr<_geometric_info_t, GeometricInfoDeleter>;
+
+// Ends the adapter's calibration parser where its type is complete.
+struct CalibrationParserDeleter {
+    void operator()(qvz::CalibrationDataParser* parser) const noexcept;
+};
 
 // The IR part to use: the index (rewritten when decoded), the block, and the decoded block when one was made.
 struct DecompressedPixels {
@@ -91,6 +105,27 @@ Result<VEXO::CResourceValue*> getPartValue(const VEXO::CImageBuffer& buffer,
                                            VEXO::CImageBuffer::PART_TYPE_T type);
 Result<VEXO::CResourceValue*> getPartValue(const VEXO::CImageBuffer& buffer, QVZ_TAG_MAIN_T mainTag);
 
+// Byte blocks of values and buffers, and the point move of the super-resolution update (sysimg_helpers.cpp)
+// A value's byte block borrowed: its bytes (null, with size 0, when they lie in pieces) and revision.
+struct TransparentBytes {
+    char* data = nullptr;
+    std::uint32_t size = 0;
+    std::uint32_t revision = 0;
+};
+// A value that is not a byte block answers the library's code ("VEXO internal").
+Result<TransparentBytes> getTransparent(const VEXO::CResourceValue& value);
+// The buffer written as a file into memory, owned.
+struct WrittenBuffer {
+    std::unique_ptr<char[]> data;
+    std::uint32_t size = 0;
+};
+Result<WrittenBuffer> writeBuffer(const VEXO::CImageBuffer& buffer);
+// (x, y) turned about the origin by the size of angle (radians; either sign turns the same way), truncated
+// toward zero, moved by (dx, dy) and kept within half the width and height either side of the origin. An
+// angle that is not finite leaves the point unturned.
+VEXO::CVexoPoint rotateTranslate(int x, int y, int dx, int dy, double angle, std::uint16_t width,
+                                 std::uint16_t height);
+
 // A typed view of a value's payload.
 template <typename Record>
 struct TransparentObject {
@@ -100,14 +135,11 @@ struct TransparentObject {
 // The payload viewed as a record; "bad data" when it is shorter than the record.
 template <typename Record>
 Result<TransparentObject<Record>> getTransparentObject(const VEXO::CResourceValue& value) {
-    char* bytes = nullptr;
-    unsigned size = 0;
-    unsigned version = 0;
-    if (value.GetTransparent(&bytes, size, version, VEXO::CResourceValue::COPY_REFERENCE) != VEXO::RES_OK ||
-        bytes == nullptr || size < sizeof(Record)) {
+    const auto bytes = getTransparent(value);
+    if (!bytes || bytes->data == nullptr || bytes->size < sizeof(Record)) {
         return make_error_code(VEXO::ERR_BAD_DATA);
     }
-    return TransparentObject<Record>{reinterpret_cast<Record*>(bytes), version};
+    return TransparentObject<Record>{reinterpret_cast<Record*>(bytes->data), bytes->revision};
 }
 
 // Text annotations: the limits that keep every accepted list readable back as it was written (a field's
@@ -308,6 +340,65 @@ public:
     // throws std::runtime_error.
     static bool isImageFusion(const std::string& path);
 
+    // ---- Sketch overlays (sysimg_sketch.cpp) ----
+    // visual chooses the visual overlay part, else the IR one. A sketch travels as a BGRA buffer.
+    std::error_code addSketchOverlay(const filterChain::CPUBuffer& sketch, bool visual);
+    // Empty without a stored sketch; a stored picture that is not an 8-bit PNG of its record's size throws
+    // std::system_error (invalid argument).
+    std::optional<filterChain::CPUBuffer> getSketchOverlay(bool visual);
+    bool isSketchInImage(bool visual) const;
+    void setSketchVisible(bool visual, bool visible);
+    bool isSketchVisible(bool visual) const;
+
+    // ---- Calibration data and empty images (sysimg_calibration.cpp) ----
+    // Rows merge into those of earlier texts; a text the parser refuses changes nothing.
+    std::error_code parseCalibrationData(span<const unsigned char> text);
+    // A zeroed image of that size (and a zeroed visual picture with a fusion record when visualSize is set).
+    std::error_code loadNOP(Size size, std::optional<Size> visualSize);
+
+    // ---- Colour distribution, presentation parameters and palette (sysimg_colour.cpp) ----
+    // Without basic data the getters answer zeros and the setters change nothing; without a palette part the
+    // palette operations throw std::system_error ("VEXO internal", not found).
+    // Settings whose stored 16-bit form does not fit, or NaN, throw std::invalid_argument naming the field
+    // and store nothing. A getter answers the kind's defaults unless the record holds that kind.
+    void setColorDistributionSettings(const ColorDistributionSettings& settings);
+    ColorDistributionSettings getColorDistributionSettings() const;
+    void setPlateauHistogramEq(const PlateauHistogramEqSettings& settings);
+    PlateauHistogramEqSettings getPlateauHistogramEq() const;
+    void setDde(const DdeSettings& settings);
+    DdeSettings getDde() const;
+    void setEntropy(const EntropySettings& settings);
+    EntropySettings getEntropy() const;
+    void setAde(const AdeSettings& settings);
+    AdeSettings getAde() const;
+    void setJtb(const JtbSettings& settings);
+    JtbSettings getJtb() const;
+    void setLce(const LceSettings& settings);
+    LceSettings getLce() const;
+    HistogramEqualizationSettings getHistogramEqualization() const;
+    // The 32-byte colour-slot table; more than 32 bytes throws std::invalid_argument, copying nothing.
+    span<const unsigned char> getColorSlots() const;
+    void setColorSlots(span<const unsigned char> slots);
+    // The library result of the latch-mode recomputation.
+    unsigned setLevelSpan(int level, int span);
+    void getLevelSpan(int& level, int& span) const;
+    // Kelvin, state 1.
+    image::ThermalValue getSpanTemperatureMinValue() const;
+    image::ThermalValue getSpanTemperatureMaxValue() const;
+    // Clamped into 0..65535.
+    unsigned short getSpanSignalMinValue() const;
+    unsigned short getSpanSignalMaxValue() const;
+    void setPaletteTemperatureSpan(const image::ThermalValue& low, const image::ThermalValue& high);
+    unsigned short getUnderflow() const;
+    unsigned short getOverflow() const;
+    // More than 65535 colours: "Palette too big"; a method other than 0 or 1: "Invalid PaletteMethod". A
+    // failed insert throws std::system_error ("VEXO internal") and leaves the palette as it was.
+    void setPalette(const image::Palette& palette);
+    // A path longer than the palette reader takes throws std::system_error (filename too long); a file that
+    // cannot be read throws std::system_error ("VEXO internal"); the palette stays as it was either way.
+    void openPaletteFile(const std::filesystem::path& path);
+    void reversePalette();
+
 private:
     CAlarmData* alarmPart() const;
     CBasicImageData* basicPart() const;
@@ -327,6 +418,8 @@ private:
     void measurementsFollowGeometry();
     // Steps after the recall of a freshly read buffer.
     std::error_code finishLoad();
+    // Sketch overlays: the visual or the IR overlay part, null when the image has none.
+    CImageOverlayData* overlayPart(bool visual) const;
 
     // ---- Geometry and measurement recalculation (sysimg_geometry.cpp) ----
     // Serialises every recalculation of every image in the process; always taken before an adapter's IR
@@ -349,6 +442,8 @@ private:
     mutable Mutex mIrMutex;
     // Guards the buffer's visual part.
     mutable Mutex mVisualMutex;
+    // Calibration rows of every text given so far.
+    std::unique_ptr<qvz::CalibrationDataParser, CalibrationParserDeleter> mCalibParser;
 };
 
 }  // namespace morva::formats::alpha
