@@ -12,18 +12,6 @@ namespace {
 
 using image::TemperatureUnit;
 
-float tableAt(const filterChain::CPUBuffer& table, std::size_t signal) {
-    float value = 0.0f;
-    std::memcpy(&value, table.getData() + signal * sizeof(float), sizeof(value));
-    return value;
-}
-
-// Writes a value the facet would never compute, to see whether it computes again.
-void plant(const filterChain::CPUBuffer& table) {
-    const float sentinel = -1.0f;
-    std::memcpy(const_cast<filterChain::CPUBuffer&>(table).getData(), &sentinel, sizeof(sentinel));
-}
-
 TEST_F(BasicImageDataTest, StartsInKelvinAndMetres) {
     EXPECT_EQ(data.getTemperatureUnit(), TemperatureUnit::Kelvin);
     EXPECT_EQ(data.getDistanceUnit(), image::DistanceUnit::meter);
@@ -58,19 +46,19 @@ TEST_F(BasicImageDataTest, TableIsComputedAgainOnlyAfterAChangeOrOnRequest) {
     const auto& table = data.getTemperatureLut(false);
     plant(table);
     EXPECT_EQ(&data.getTemperatureLut(false), &table);
-    EXPECT_EQ(tableAt(table, 0), -1.0f);
+    EXPECT_EQ(tableAt(table, 0), kSentinel);
 
     data.setDistanceUnit(image::DistanceUnit::feet);
-    EXPECT_EQ(tableAt(data.getTemperatureLut(false), 0), -1.0f);
+    EXPECT_EQ(tableAt(data.getTemperatureLut(false), 0), kSentinel);
 
-    EXPECT_NE(tableAt(data.getTemperatureLut(true), 0), -1.0f);
+    EXPECT_NE(tableAt(data.getTemperatureLut(true), 0), kSentinel);
     plant(table);
     data.setTemperatureUnit(TemperatureUnit::Celsius);
     EXPECT_EQ(&data.getTemperatureLut(false), &table);
-    EXPECT_NE(tableAt(table, 0), -1.0f);
+    EXPECT_NE(tableAt(table, 0), kSentinel);
     plant(table);
     data.setEmissivity(0.5);
-    EXPECT_NE(tableAt(data.getTemperatureLut(false), 0), -1.0f);
+    EXPECT_NE(tableAt(data.getTemperatureLut(false), 0), kSentinel);
 }
 
 TEST_F(BasicImageDataTest, TemperatureArgumentsConvertToSignals) {
@@ -118,7 +106,7 @@ TEST_F(BasicImageDataTest, UnitsOutsideTheirEnumerationsAreRefused) {
     }
     EXPECT_EQ(data.getTemperatureUnit(), TemperatureUnit::Celsius);
     EXPECT_EQ(data.getDistanceUnit(), image::DistanceUnit::feet);
-    EXPECT_EQ(tableAt(data.getTemperatureLut(false), 0), -1.0f);
+    EXPECT_EQ(tableAt(data.getTemperatureLut(false), 0), kSentinel);
 }
 
 TEST_F(BasicImageDataTest, StatisticsInTheFacetsUnit) {

@@ -64,10 +64,8 @@ TEST(BasicImageDataDirection, ParametersMoveTheObjectTemperatureAsPhysicsSays) {
         const auto after = data.imageToTemp(signal);
         ASSERT_EQ(after.state, image::validState);
         EXPECT_GT((after.value - before.value) * c.direction, 0.01) << before.value << " -> " << after.value;
-        float fromTable = 0.0f;
-        std::memcpy(&fromTable, data.getTemperatureLut(false).getData() + signal * sizeof(float),
-                    sizeof(float));
-        EXPECT_EQ(fromTable, static_cast<float>(after.value)) << "the change marks the table";
+        EXPECT_EQ(tableAt(data.getTemperatureLut(false), signal), static_cast<float>(after.value))
+            << "the change marks the table";
         EXPECT_EQ(&data.getTemperatureLut(false), &table);
     }
 }
@@ -159,9 +157,7 @@ TEST_F(BasicImageDataTest, RefusedValuesLeaveTheImageAndTheTable) {
          "Range parameters must be finite numbers"},
         {"range tRed in no unit", range([](auto& p) { p.tRed.unit = TemperatureUnit{-1}; }), unit},
     };
-    const auto& table = data.getTemperatureLut(false);
-    const float sentinel = -1.0f;
-    std::memcpy(const_cast<filterChain::CPUBuffer&>(table).getData(), &sentinel, sizeof(sentinel));
+    plant(data.getTemperatureLut(false));
     const auto before = snapshot(image);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,9 +169,7 @@ TEST_F(BasicImageDataTest, RefusedValuesLeaveTheImageAndTheTable) {
         }
         EXPECT_EQ(snapshot(image), before);
     }
-    float first = 0.0f;
-    std::memcpy(&first, data.getTemperatureLut(false).getData(), sizeof(first));
-    EXPECT_EQ(first, sentinel);
+    EXPECT_EQ(tableAt(data.getTemperatureLut(false), 0), kSentinel);
 }
 
 TEST_F(BasicImageDataTest, EdgesOfTheRangesAreAccepted) {

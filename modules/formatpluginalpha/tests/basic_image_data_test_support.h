@@ -1,8 +1,9 @@
 #pragma once
-// The basic-data facet over a simulated 640 x 480 camera frame. The facet's presentation, scale and
-// colour-table operations come with the palette and colour-distribution work; until then the tests'
-// subclass answers them by failing the test.
+// The basic-data facet over a simulated 640 x 480 camera frame. The facet's text comment and colour table
+// come with the image's text comment and the isotherm facet; until then the tests' subclass answers them by
+// failing the test.
 
+#include <cstring>
 #include <memory>
 
 #include <filter_chain/cpu_buffer.h>
@@ -17,27 +18,12 @@ class TestBasicImageData final : public BasicImageData {
 public:
     using BasicImageData::BasicImageData;
 
-    image::ThermalValue getUnderflow() const override { return missing<image::ThermalValue>(); }
-    image::ThermalValue getOverflow() const override { return missing<image::ThermalValue>(); }
-    std::uint16_t getSignalUnderflow() const override { return missing<std::uint16_t>(); }
-    std::uint16_t getSignalOverflow() const override { return missing<std::uint16_t>(); }
     std::string getTextComment() const override { return missing<std::string>(); }
     void setTextComment(std::string_view) override { missing<void>(); }
-    void setScale(const image::ThermalValue&, const image::ThermalValue&) override { missing<void>(); }
-    image::ThermalValue getScaleMin() const override { return missing<image::ThermalValue>(); }
-    image::ThermalValue getScaleMax() const override { return missing<image::ThermalValue>(); }
-    std::uint16_t getScaleMaxSignalValue() const override { return missing<std::uint16_t>(); }
-    std::uint16_t getScaleMinSignalValue() const override { return missing<std::uint16_t>(); }
     ColorLutResult createColorLut(bool, std::unique_ptr<filterChain::ColorLut>&&,
                                   HistogramFunction) const override {
         return missing<ColorLutResult>();
     }
-    void setLevelSpan(int, int) override { missing<void>(); }
-    void getLevelSpan(int&, int&) const override { missing<void>(); }
-    span<const std::uint8_t> getColorSlots() const override { return missing<span<const std::uint8_t>>(); }
-    void setColorSlots(span<const std::uint8_t>) override { missing<void>(); }
-    filterChain::CPUBuffer getSketch() const override { return missing<filterChain::CPUBuffer>(); }
-    void addSketch(const filterChain::CPUBuffer&) override { missing<void>(); }
 
 private:
     template <typename T>
@@ -50,6 +36,18 @@ private:
 };
 
 inline constexpr Size kLargeIrSize{640, 480};
+
+inline float tableAt(const filterChain::CPUBuffer& table, std::size_t signal) {
+    float value = 0.0f;
+    std::memcpy(&value, table.getData() + signal * sizeof(float), sizeof(value));
+    return value;
+}
+
+// Writes a value the facet never computes into the table's first entry, to see whether it computes again.
+inline constexpr float kSentinel = -1.0f;
+inline void plant(const filterChain::CPUBuffer& table) {
+    std::memcpy(const_cast<filterChain::CPUBuffer&>(table).getData(), &kSentinel, sizeof(kSentinel));
+}
 
 inline constexpr int kRampSignals = 1024;
 

@@ -3,6 +3,7 @@
 // temperature. Temperatures cross in the facet's current temperature unit.
 
 #include <image/camera_information.h>
+#include <image/color_distribution_settings.h>
 #include <image/distance_unit.h>
 #include <image/image_statistics.h>
 #include <image/metadata.h>
@@ -114,7 +115,8 @@ public:
     virtual void setRangeParameters(const image::RangeParameters& parameters) = 0;
     virtual image::DisplaySettings getDisplaySettings() const = 0;
     virtual void setDisplaySettings(const image::DisplaySettings& settings) = 0;
-    // The colour-distribution settings (slots 67-68) join once their variant type exists.
+    virtual void setColorDistributionSettings(const ColorDistributionSettings& settings) = 0;
+    virtual ColorDistributionSettings getColorDistributionSettings() const = 0;
     // 65,536 temperatures by raw signal, kept until force or a change.
     virtual const filterChain::CPUBuffer& getTemperatureLut(bool force) = 0;
     virtual filterChain::CPUBuffer getSketch() const = 0;

@@ -5,7 +5,7 @@
 //
 // One concern per source file: basic_image_data_conversion.cpp (units, signal and temperature, the
 // temperature table, statistics), basic_image_data_parameters.cpp (object, calibration, adjust and range
-// parameters), basic_image_data_metadata.cpp (what is only forwarded).
+// parameters), basic_image_data_presentation.cpp, basic_image_data_metadata.cpp (what is only forwarded).
 //
 // Setters refuse NaN, infinities and numbers the record's single-precision fields cannot hold; a refused
 // setter throws std::invalid_argument and leaves the image and the table's dirty flag as they were.
@@ -77,6 +77,30 @@ public:
                        int count) const override;
     void getSpanColors(filterChain::CPUBuffer& out, const filterChain::ColorLut& lut, int count,
                        std::uint16_t low, std::uint16_t high) const override;
+
+    // ---- Presentation: scale, level and span, colour slots and distribution, sketch
+    // (basic_image_data_presentation.cpp) ----
+    // The raw limits in the current unit.
+    image::ThermalValue getUnderflow() const override;
+    image::ThermalValue getOverflow() const override;
+    std::uint16_t getSignalUnderflow() const override;
+    std::uint16_t getSignalOverflow() const override;
+    void setScale(const image::ThermalValue& min, const image::ThermalValue& max) override;
+    image::ThermalValue getScaleMin() const override;
+    image::ThermalValue getScaleMax() const override;
+    std::uint16_t getScaleMaxSignalValue() const override;
+    std::uint16_t getScaleMinSignalValue() const override;
+    // A failed recomputation of the latch levels throws std::system_error ("VEXO internal").
+    void setLevelSpan(int level, int span) override;
+    void getLevelSpan(int& level, int& span) const override;
+    span<const std::uint8_t> getColorSlots() const override;
+    void setColorSlots(span<const std::uint8_t> slots) override;
+    void setColorDistributionSettings(const ColorDistributionSettings& settings) override;
+    ColorDistributionSettings getColorDistributionSettings() const override;
+    // An empty buffer without a sketch.
+    filterChain::CPUBuffer getSketch() const override;
+    // A sketch the image refuses throws std::system_error.
+    void addSketch(const filterChain::CPUBuffer& sketch) override;
 
     // ---- Forwarded to the image (basic_image_data_metadata.cpp) ----
     // Records the image lacks read as their defaults; a setter the image refuses throws std::system_error.
