@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "basic_image_data_test_support.h"
 
@@ -116,6 +117,26 @@ TEST_F(BasicImageDataTest, StatisticsInTheFacetsUnit) {
     EXPECT_EQ(celsius.max.unit, TemperatureUnit::Celsius);
     EXPECT_NEAR(celsius.max.value, kelvin.max.value - 273.15, 1e-3);
     EXPECT_NEAR(celsius.standardDeviation.value, kelvin.standardDeviation.value, 1e-3);
+}
+
+TEST(BasicImageDataColorSpace, RecordAndBufferSpacesMapBothWays) {
+    const std::pair<int, ColorSpaceType> from[] = {
+        {0, ColorSpaceType::ycbcr601},  {1, ColorSpaceType::rgb},  {2, ColorSpaceType::hsv},
+        {3, ColorSpaceType::ycbcrJfif}, {4, ColorSpaceType::rgba}, {20, ColorSpaceType::undefined}};
+    for (const auto& [record, space] : from) {
+        EXPECT_EQ(fromDrzColorSpace(static_cast<COLOR_SPACE_T>(record)), space) << record;
+        if (space != ColorSpaceType::undefined) {
+            EXPECT_EQ(toDrzColorSpace(space), record) << record;
+        }
+    }
+    for (const auto space : {ColorSpaceType::undefined, ColorSpaceType::bgr, ColorSpaceType::bgra,
+                             ColorSpaceType::gray, ColorSpaceType::nv12}) {
+        EXPECT_EQ(toDrzColorSpace(space), COLOR_SPACE_UNDEFINED) << static_cast<int>(space);
+    }
+    for (const int record : {-1, 5, 19, 21}) {
+        EXPECT_THROW(fromDrzColorSpace(static_cast<COLOR_SPACE_T>(record)), std::invalid_argument) << record;
+    }
+    EXPECT_THROW(toDrzColorSpace(static_cast<ColorSpaceType>(14)), std::invalid_argument);
 }
 
 }  // namespace

@@ -26,6 +26,50 @@ std::uint16_t clampSignal(long signal) {
 
 }  // namespace
 
+ColorSpaceType fromDrzColorSpace(COLOR_SPACE_T space) {
+    switch (space) {
+        case COLOR_SPACE_YCBCR601:
+            return ColorSpaceType::ycbcr601;
+        case COLOR_SPACE_RGB:
+            return ColorSpaceType::rgb;
+        case COLOR_SPACE_HSV:
+            return ColorSpaceType::hsv;
+        case COLOR_SPACE_YCBCR_JFIF:
+            return ColorSpaceType::ycbcrJfif;
+        case COLOR_SPACE_RGBA:
+            return ColorSpaceType::rgba;
+        case COLOR_SPACE_UNDEFINED:
+            return ColorSpaceType::undefined;
+    }
+    throw std::invalid_argument("Invalid color space");
+}
+
+COLOR_SPACE_T toDrzColorSpace(ColorSpaceType space) {
+    switch (space) {
+        case ColorSpaceType::ycbcr601:
+            return COLOR_SPACE_YCBCR601;
+        case ColorSpaceType::ycbcrJfif:
+            return COLOR_SPACE_YCBCR_JFIF;
+        case ColorSpaceType::rgb:
+            return COLOR_SPACE_RGB;
+        case ColorSpaceType::rgba:
+            return COLOR_SPACE_RGBA;
+        case ColorSpaceType::hsv:
+            return COLOR_SPACE_HSV;
+        case ColorSpaceType::undefined:
+        case ColorSpaceType::bgr:
+        case ColorSpaceType::bgra:
+        case ColorSpaceType::gray:
+        case ColorSpaceType::yuy2:
+        case ColorSpaceType::uyvy:
+        case ColorSpaceType::yuvI420:
+        case ColorSpaceType::yv12:
+        case ColorSpaceType::nv12:
+            return COLOR_SPACE_UNDEFINED;
+    }
+    throw std::invalid_argument("Invalid color space");
+}
+
 BasicImageData::BasicImageData(SysImg& image) : mImage(image) {}
 
 BasicImageData::~BasicImageData() = default;

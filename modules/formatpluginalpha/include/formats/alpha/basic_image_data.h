@@ -14,8 +14,16 @@
 
 #include <formats/alpha/sysimg.h>
 #include <formats/basic_data.h>
+#include <imagefile/color_space.h>
+#include <morva/color.h>
 
 namespace morva::formats::alpha {
+
+// Colour spaces between the image records and the buffers (basic_image_data_conversion.cpp). A record's
+// "no colour space" (20) is undefined; spaces without a counterpart become 20. Values outside either
+// enumeration throw std::invalid_argument("Invalid color space").
+ColorSpaceType fromDrzColorSpace(COLOR_SPACE_T space);
+COLOR_SPACE_T toDrzColorSpace(ColorSpaceType space);
 
 class BasicImageData : public BasicData {
 public:
