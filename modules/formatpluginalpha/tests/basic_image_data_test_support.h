@@ -1,7 +1,7 @@
 #pragma once
-// The basic-data facet over a simulated 640 x 480 camera frame. The facet's text comment and colour table
-// come with the image's text comment and the isotherm facet; until then the tests' subclass answers them by
-// failing the test.
+// The basic-data facet over a simulated 640 x 480 camera frame. The facet's colour table comes with the
+// image's presentation parameters for a colour table and the isotherm facet; until then the tests' subclass
+// answers it by failing the test.
 
 #include <cstring>
 #include <memory>
@@ -18,8 +18,6 @@ class TestBasicImageData final : public BasicImageData {
 public:
     using BasicImageData::BasicImageData;
 
-    std::string getTextComment() const override { return missing<std::string>(); }
-    void setTextComment(std::string_view) override { missing<void>(); }
     ColorLutResult createColorLut(bool, std::unique_ptr<filterChain::ColorLut>&&,
                                   HistogramFunction) const override {
         return missing<ColorLutResult>();

@@ -31,6 +31,14 @@ void BasicImageData::setVoiceAnnotationData(span<const std::uint8_t> data,
     image().setVoiceAnnotationData(data, format);
 }
 
+std::string BasicImageData::getTextComment() const {
+    return image().getTextComment();
+}
+
+void BasicImageData::setTextComment(std::string_view comment) {
+    image().setTextComment(comment);
+}
+
 std::vector<TextAnnotation> BasicImageData::getTextAnnotations() const {
     return image().getTextAnnotations();
 }

@@ -115,6 +115,8 @@ public:
     bool hasVoiceAnnotation() const override;
     std::optional<image::VoiceAnnotation> getVoiceAnnotation() const override;
     void setVoiceAnnotationData(span<const std::uint8_t> data, image::VoiceAnnotationFormat format) override;
+    std::string getTextComment() const override;
+    void setTextComment(std::string_view comment) override;
     std::vector<TextAnnotation> getTextAnnotations() const override;
     void setTextAnnotations(span<const TextAnnotation> annotations) override;
     image::CompassInformation getCompassInformation() const override;
