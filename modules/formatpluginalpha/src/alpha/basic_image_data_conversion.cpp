@@ -3,6 +3,7 @@
 #include <formats/alpha/basic_image_data.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -129,9 +130,14 @@ const filterChain::CPUBuffer& BasicImageData::getTemperatureLut(bool force) {
         return *mTemperatureLut;
     }
     auto* table = mTemperatureLut->getData();
-    for (int signal = 0; signal < kSignals; ++signal) {
-        const auto temperature = static_cast<float>(imageToTemp(signal).value);
-        std::memcpy(table + signal * sizeof(float), &temperature, sizeof(float));
+    // In chunks: the image looks its converter up once per chunk, not once per signal.
+    std::array<image::ThermalValue, 1024> chunk;
+    for (int first = 0; first < kSignals; first += static_cast<int>(chunk.size())) {
+        mImage.imageToTemp(first, chunk);
+        for (std::size_t i = 0; i < chunk.size(); ++i) {
+            const auto temperature = static_cast<float>(fromKelvin(chunk[i]).value);
+            std::memcpy(table + (first + i) * sizeof(float), &temperature, sizeof(float));
+        }
     }
     mDirty = false;
     return *mTemperatureLut;

@@ -9,6 +9,9 @@
 //
 // Setters refuse NaN, infinities and numbers the record's single-precision fields cannot hold; a refused
 // setter throws std::invalid_argument and leaves the image and the table's dirty flag as they were.
+//
+// createColorLut joins once the image makes presentation parameters for a colour table and the frame has its
+// isotherm facet; until then the class stays abstract.
 
 #include <memory>
 

@@ -323,6 +323,10 @@ public:
     std::string getTextComment() const;
     void setTextComment(std::string_view comment);
 
+    // ---- Temperatures of consecutive signals (sysimg_statistics.cpp) ----
+    // imageToTemp of the signals first, first + 1, ... into out, with one look-up of the converter.
+    void imageToTemp(long first, span<image::ThermalValue> out) const;
+
     // ---- Fusion and visual image (sysimg_fusion.cpp) ----
     // Without a fusion record (or a visual pixel header) the getters answer thermalOnly, 0 and an empty
     // rectangle; the setters throw std::logic_error("No fusion data") and store nothing.
