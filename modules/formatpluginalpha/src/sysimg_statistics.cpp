@@ -83,8 +83,9 @@ long SysImg::tempToImage(double kelvin) const {
     return conv != nullptr ? conv->TempToImg(kelvin) : 0;
 }
 
-image::ThermalValue SysImg::imageToTemp(long signal) const {
-    const auto* conv = basicPart()->GetMeasureConv();
+namespace {
+
+image::ThermalValue convert(const VEXO::CMeasureConv* conv, long signal) {
     if (conv == nullptr) {
         return {0.0, image::TemperatureUnit::Kelvin, image::undefinedState};
     }
@@ -92,6 +93,19 @@ image::ThermalValue SysImg::imageToTemp(long signal) const {
     const double kelvin = conv->ImgToDblTemp(signal, &state);
     constexpr std::int32_t kStates[] = {0, 1, 2, 3, 5};
     return {kelvin, image::TemperatureUnit::Kelvin, state >= 1 && state <= 4 ? kStates[state] : 0};
+}
+
+}  // namespace
+
+image::ThermalValue SysImg::imageToTemp(long signal) const {
+    return convert(basicPart()->GetMeasureConv(), signal);
+}
+
+void SysImg::imageToTemp(long first, span<image::ThermalValue> out) const {
+    const auto* conv = basicPart()->GetMeasureConv();
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i] = convert(conv, first + static_cast<long>(i));
+    }
 }
 
 std::uint16_t SysImg::getMinSpotRadius() const {

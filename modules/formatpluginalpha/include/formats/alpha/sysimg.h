@@ -316,6 +316,17 @@ public:
     // anything is written; a failed write throws std::system_error ("VEXO internal").
     void setTextAnnotations(span<const std::pair<std::string, std::string>> annotations);
 
+    // ---- Text comment (sysimg_text_comment.cpp) ----
+    // The text-comment part's description, UTF-8. A text holding a zero or bytes that are no UTF-8 throws
+    // std::invalid_argument and stores nothing; without the part, or when the library fails, both throw
+    // std::system_error ("VEXO internal").
+    std::string getTextComment() const;
+    void setTextComment(std::string_view comment);
+
+    // ---- Temperatures of consecutive signals (sysimg_statistics.cpp) ----
+    // imageToTemp of the signals first, first + 1, ... into out, with one look-up of the converter.
+    void imageToTemp(long first, span<image::ThermalValue> out) const;
+
     // ---- Fusion and visual image (sysimg_fusion.cpp) ----
     // Without a fusion record (or a visual pixel header) the getters answer thermalOnly, 0 and an empty
     // rectangle; the setters throw std::logic_error("No fusion data") and store nothing.
