@@ -61,6 +61,15 @@ VEXO::CResourceValue ToVexoValue(const ResourceValue& value) {
         value);
 }
 
+// The text is moved into a value built in place: GCC 12 with the thread sanitizer takes the destruction of
+// a temporary wrapper inside the variant's move for a free of a non-heap object.
+template <typename Text>
+Result<ResourceValue> textValue(std::string text) {
+    Result<ResourceValue> result(std::in_place, std::in_place_type<Text>);
+    std::get<Text>(*result).text = std::move(text);
+    return result;
+}
+
 }  // namespace
 
 Result<ResourceValue> toMorvaValue(const VEXO::CResourceValue& value) {
@@ -76,11 +85,11 @@ Result<ResourceValue> toMorvaValue(const VEXO::CResourceValue& value) {
             if (text == nullptr) {
                 throw std::logic_error("ASCII resource value without text");
             }
-            return ResourceValue(live::remote::Ascii{text});
+            return textValue<live::remote::Ascii>(text);
         }
         case VEXO::CResourceValue::RES_VAL_UNICODE:
-            return ResourceValue(live::remote::Unicode{
-                wstringToUtf8(std::wstring_view(value.GetUnicode(), value.GetLength()))});
+            return textValue<live::remote::Unicode>(
+                wstringToUtf8(std::wstring_view(value.GetUnicode(), value.GetLength())));
         case VEXO::CResourceValue::RES_VAL_TRANSPARENT: {
             Result<std::vector<char>> bytes = BinaryBytes(value);
             if (!bytes) {
