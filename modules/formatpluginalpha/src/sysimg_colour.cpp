@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <imagefile/radiometry/histogram.h>
 #include <imagefile/radiometry/palette.h>
 #include <imagefile/system_image/basic_image_data.h>
 #include <imagefile/system_image/palette_data.h>
@@ -523,6 +524,89 @@ HistogramEqualizationSettings SysImg::getHistogramEqualization() const {
     out.df = in.ddeParam[4] / kPercent;
     out.histogramModifierMode = static_cast<HistogramModifier>(in.ddeParam[5] & 0xFF);
     return out;
+}
+
+namespace {
+
+constexpr std::uint32_t kHistogramBuckets = 512;
+constexpr std::uint32_t kCoarseBucketSpan = 128;
+constexpr float kTailPercent = 0.25f;
+constexpr std::uint16_t kLinearPercent = 30;
+
+// 512 buckets over the IR pixels from base on; fill, when given, counts them instead of the library.
+void countPixels(VEXO::CHistogram& histogram, const _geometric_info_t& header, std::uint32_t base,
+                 std::uint32_t bucketSpan, HistogramFunction fill) {
+    histogram.SetSpan(base, bucketSpan);
+    const VEXO::CVexoRect whole(header.imageWidth, header.imageHeight);
+    if (fill == nullptr) {
+        histogram.CreateHistogram(&header, whole);
+        return;
+    }
+    fill(reinterpret_cast<const std::uint16_t*>(&header + 1), 2 * header.imageWidth,
+         histogram.GetHistDataPtr(), static_cast<int>(kHistogramBuckets), static_cast<int>(base),
+         static_cast<int>(bucketSpan), header.imageWidth, header.imageHeight, false);
+    histogram.SetRect(whole);
+}
+
+}  // namespace
+
+PRES_PAR_T SysImg::createPresentParams(bool autoSpan, ColorDistribution distribution,
+                                       HistogramFunction histogram) const {
+    const auto* stored = getPresentParameters();
+    if (stored == nullptr) {
+        return PRES_PAR_T{};
+    }
+    PRES_PAR_T result = *stored;
+    if (distribution != ColorDistribution::histogramEqualization) {
+        result.useHistogram = 0;
+        return result;
+    }
+    result.useHistogram = 1;
+    const auto* header = getGeometricInfo();
+    const auto* calib = getCalibParameters();
+    if (header == nullptr || calib == nullptr || header->pixelSize != 2 || header->imageWidth == 0 ||
+        header->imageHeight == 0) {
+        return result;
+    }
+    const double minSpan = autoSpan ? calib->TSpanMinAuto : calib->TSpanMin;
+
+    VEXO::CHistogram counts;
+    counts.SetNumBuckets(kHistogramBuckets);
+    countPixels(counts, *header, 0, kCoarseBucketSpan, histogram);
+    std::uint16_t base = 0;
+    std::uint16_t shift = 0;
+    counts.GetHighResHistInputs(&base, &shift, kTailPercent);
+    countPixels(counts, *header, base, std::uint32_t{1} << shift, histogram);
+
+    std::int64_t low = 0;
+    std::int64_t high = 0;
+    if (autoSpan) {
+        int autoLow = 0;
+        int autoHigh = 0;
+        counts.GetAutoSpanLimits(&autoLow, &autoHigh, kTailPercent);
+        low = static_cast<std::uint16_t>(tempToImage(imageToTemp(autoLow).value));
+        high = autoHigh;
+    } else {
+        // 64-bit: a stored level and span near the 32-bit limits must not overflow.
+        low = std::int64_t{stored->level} - stored->span / 2;
+        high = std::int64_t{stored->level} + stored->span / 2;
+    }
+    const std::int64_t mid = (low + high) / 2;
+    const auto midTemperature = imageToTemp(static_cast<long>(mid));
+    const std::int64_t minSpanSignal = tempToImage(midTemperature.value + minSpan) - mid;
+    const bool valid = midTemperature.state == 1 || midTemperature.state == 5;
+    const std::int64_t span = std::max(std::abs(high - low), valid ? minSpanSignal : 0);
+    const auto asInt = [](std::int64_t value) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+    };
+    result.level = asInt(mid);
+    result.span = asInt(span);
+    const auto* palette = getPaletteData();
+    counts.CreateColorDistr(result.colorDistr, asInt(low), asInt(high),
+                            palette != nullptr ? palette->noOfColors : 0,
+                            static_cast<std::uint16_t>(std::clamp<std::int64_t>(minSpanSignal, 0, 0xFFFF)),
+                            kLinearPercent, HIST_MODIFIER_SQRT, 0);
+    return result;
 }
 
 }  // namespace morva::formats::alpha

@@ -25,8 +25,10 @@
 
 namespace morva::formats {
 
-// (pixels, bytes per row, histogram buckets, bucket count, low signal, signal span, width, height, flag).
-using HistogramFunction = void (*)(const std::uint16_t*, int, std::uint16_t*, int, int, int, int, int, bool);
+// (pixels, bytes per row, histogram buckets, bucket count, low signal, bucket span, width, height, flag).
+// The counters are 32-bit like the library histogram's: one bucket of a 640 x 480 frame may hold 307,200
+// pixels, which a 16-bit counter would wrap silently.
+using HistogramFunction = void (*)(const std::uint16_t*, int, std::uint32_t*, int, int, int, int, int, bool);
 
 // What createColorLut makes: the signal limits of the span and the table.
 struct ColorLutResult {

@@ -23,6 +23,7 @@
 #include <filter_chain/cpu_buffer.h>
 #include <filter_chain/cpu_buffer_view.h>
 #include <formats/alpha/errors.h>
+#include <formats/basic_data.h>
 #include <image/camera_information.h>
 #include <image/color_distribution_settings.h>
 #include <image/file_format.h>
@@ -387,6 +388,11 @@ public:
     void setLce(const LceSettings& settings);
     LceSettings getLce() const;
     HistogramEqualizationSettings getHistogramEqualization() const;
+    // The stored presentation parameters with useHistogram set for distribution; for histogram equalisation
+    // of an IR image also level, span and colour slots from a 512-bucket histogram, which histogram fills
+    // when given (else the library counts the pixels). Without basic data: a zeroed record.
+    PRES_PAR_T createPresentParams(bool autoSpan, ColorDistribution distribution,
+                                   HistogramFunction histogram) const;
     // The 32-byte colour-slot table; more than 32 bytes throws std::invalid_argument, copying nothing.
     span<const unsigned char> getColorSlots() const;
     void setColorSlots(span<const unsigned char> slots);
